@@ -1,0 +1,64 @@
+#include "gfx/blend.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+TEST(ColourBlend, ExactChannelRule) {
+    struct Case {
+        Pixel a, b;
+        float t;
+        Pixel expected;
+    };
+    static const Case cases[] = {
+        {0xFF0000FF, 0xFFFF0000, 0.5f, 0xFF7F007F},           // 127.5 truncates, alpha stays
+        {0x00000000, 0x80FFFFFF, 128.0f / 255.0f, 0x40808080},  // alpha blends like a colour
+        {0x12345678, 0x9ABCDEF0, 0.0f, 0x12345678},           // t = 0 keeps a
+        {0x12345678, 0x9ABCDEF0, 1.0f, 0x9ABCDEF0},           // t = 1 gives b
+    };
+    for (const Case& c : cases) EXPECT_EQ(colour_blend(c.a, c.b, c.t), c.expected) << std::hex << c.a;
+}
+
+TEST(ColourBlend, ScaleAndAdd) {
+    EXPECT_EQ(colour_scale(0xFF808080, 0.5f), 0x7F404040u);
+    EXPECT_EQ(colour_add(0xFFF01001, 0x20200102), 0xFFFF1103u);
+}
+
+TEST(PixelAccess, ClippedOutsideSurface) {
+    std::vector<Pixel> s(SCREEN_PIXELS, 0);
+    put_pixel(s.data(), SCREEN_W, SCREEN_H, 320, 0, 0xFFFFFFFF);
+    put_pixel(s.data(), SCREEN_W, SCREEN_H, 0, -1, 0xFFFFFFFF);
+    for (Pixel p : s) ASSERT_EQ(p, 0u);
+    EXPECT_EQ(get_pixel(s.data(), SCREEN_W, SCREEN_H, 320, 5), 0u);
+    put_pixel(s.data(), SCREEN_W, SCREEN_H, 319, 239, 0xFF112233);
+    EXPECT_EQ(get_pixel(s.data(), SCREEN_W, SCREEN_H, 319, 239), 0xFF112233u);
+}
+
+TEST(BlendBlock, AlphaZeroKeepsUnderAlpha255CopiesImage) {
+    std::vector<Pixel> under(SCREEN_PIXELS, 0xFF204060), dst(SCREEN_PIXELS, 0);
+    const Pixel image[2] = {0x00FFFFFF, 0xFFABCDEF};
+    gfx_blend_block(dst.data(), image, under.data(), SCREEN_W, SCREEN_H, 10, 20, 2, 1);
+    EXPECT_EQ(dst[10 + 320 * 20], 0xFF204060u);
+    EXPECT_EQ(dst[11 + 320 * 20], 0xFFABCDEFu);
+    EXPECT_EQ(dst[12 + 320 * 20], 0u);  // nothing outside the block
+}
+
+// The row blender in use must agree bit for bit with the plain loop, for
+// every alpha and many colours.
+TEST(BlendBlock, FastPathMatchesReference) {
+    std::mt19937 rng(12345);
+    const int n = 256 * 64 + 7;  // not a multiple of any vector width
+    std::vector<Pixel> image(n), under(n), fast(n), ref(n);
+    for (int i = 0; i < n; ++i) {
+        image[i] = (static_cast<Pixel>(i & 0xFF) << 24) | (rng() & 0xFFFFFF);
+        under[i] = rng();
+    }
+    gfx_blend_row(fast.data(), image.data(), under.data(), n);
+    gfx_blend_row_reference(ref.data(), image.data(), under.data(), n);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(fast[i], ref[i]) << "pixel " << i << std::hex << " image " << image[i];
+}
+
+}  // namespace
