@@ -1,0 +1,56 @@
+#pragma once
+// Magnetic heading from the internal magnetometer or the remote ZR-Mag.
+//
+// A slow task (every 200 ms) picks the magnetometer, applies the stored
+// hard-iron offsets and scales and the remote unit's mounting angles,
+// tilt-compensates with roll and pitch, publishes the heading with its
+// validity, feeds the compass calibration, judges whether the heading is
+// steady and drops magnetic aiding when no magnetometer answers.
+//
+// Field components are in microtesla in the sensor's body axes; angles in
+// degrees.
+
+#include <cstdint>
+
+// Loads the calibration for the configured magnetometer from the CalStore.
+// Once at start-up, after the parameter defaults.
+void mag_setup();
+
+// The 200 ms task (every tenth 20 ms frame tick).
+void magnetometer_task();
+
+// Tilt-compensated heading, degrees -180..+180, of a raw reading (x, y, z)
+// with the given pitch and roll. Updates the level-frame vector.
+float mag_tilt_heading(float x, float y, float z, float pitch, float roll);
+
+float mag_heading_deg();    // heading brought into 0..360 (360 stays 360)
+float mag_heading_raw();    // heading as stored, -180..+180
+bool mag_heading_valid();
+
+// Diagnostics (magnetometer view of the installer menu).
+float mag_offset_x();
+float mag_offset_y();
+float mag_offset_z();
+float mag_scale_x();
+float mag_scale_y();
+float mag_scale_z();
+float mag_mount_roll();
+float mag_mount_pitch();
+float mag_mount_yaw();
+float mag_level_x();
+float mag_level_y();
+float mag_level_z();
+float mag_field_ref_ut();
+uint8_t mag_field_source();
+bool mag_calibrated();
+
+// Written by the compass calibration and the field-reference refresh.
+void mag_set_offsets(float x, float y, float z);
+void mag_set_scales(float x, float y, float z);
+void mag_set_calibrated(bool calibrated);
+// Sets the remote unit's mounting angles and rebuilds the mounting matrix.
+void mag_set_mount(float roll, float pitch, float yaw);
+// (x, y, z) turned by the mounting matrix into the instrument's axes.
+void mag_mount_apply(float x, float y, float z, float out[3]);
+void mag_set_field_ref(float field_ref_ut);
+void mag_set_field_source(uint8_t source);
