@@ -1,0 +1,165 @@
+// The instrument's sensors, time base, power state and transponder, as the
+// desktop system simulates them: fixed values, a few variables and simple
+// ramps, so that every page has plausible data without hardware.
+// The link byte transport (dev_link_read_byte, dev_link_write) belongs to the
+// host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// --- Time and housekeeping -------------------------------------------------
+
+// The host's wait for a pause of `ms` milliseconds. A window run sleeps; a
+// headless run advances its virtual clock. With no hook installed a pause
+// returns at once (tests). dev_init keeps the installed hook.
+using DevSleepHook = void (*)(uint32_t ms);
+void dev_set_sleep_hook(DevSleepHook hook);
+
+void dev_init();                       // IDENT 0, transponder mode 2, squawk 1200; every variable to its start value
+void dev_tick_advance(uint32_t units = 2); // tick counter += units (10 ms units; 2 per 20 ms frame tick)
+uint32_t dev_ticks();                  // the tick counter, 10 ms units
+int32_t dev_warmup_left();             // gyro warm-up seconds left: 20 down to 0 over the first 200 s
+void dev_pause(uint32_t n);            // waits n x 10 ms through the host's hook
+void dev_second_tick();                // counts the IDENT timer down
+void* dev_alloc(size_t n);             // n bytes, rounded up to 8, from a fixed arena; nullptr when full
+uint32_t dev_checksum();               // 0x12345678, the installer's software checksum
+uint32_t dev_settings_fault();         // 0: no fault flags for the stored settings
+uint32_t dev_hour_minutes();           // 0
+
+// Remote magnetometer identification record: four 32-bit words. The version
+// bytes are the low bytes of the first word upward (version[0] = low byte of
+// word 0); a first byte of 255 means no remote unit was detected.
+struct DevRemoteVersion {
+    uint32_t word[4];
+};
+static_assert(sizeof(DevRemoteVersion) == 16, "four 32-bit words");
+void dev_remote_version(DevRemoteVersion* out);
+uint8_t dev_remote_version_byte(const DevRemoteVersion& v, int index); // byte 0..15 of the record
+uint32_t dev_remote_id();              // 0xABABABAB
+bool dev_option_a();                   // installer menu availability: true
+bool dev_option_b();                   // true
+int32_t dev_ground_test_pending();     // 0
+void dev_ground_test_request();
+void dev_orientation_changed();
+void dev_serial_changed();
+void dev_store_trim();
+void dev_set_baud(int32_t port, int32_t rate);
+
+// --- Attitude, heading and magnetometers -----------------------------------
+
+float dev_roll();                      // 4.0 degrees, counted opposite to the display's roll
+float dev_pitch();                     // 2.0 degrees
+float dev_slip();                      // -0.4
+float dev_load_factor();               // 0.2
+float dev_normal_accel();              // 4/150 + 1/15 + 1 in single precision
+float dev_accel_b();                   // 0.0
+float dev_accel_c();                   // 0.0
+float dev_accel_x();                   // accelerometer readings, all 0.0
+float dev_accel_y();
+float dev_accel_z();
+float dev_mag_x();                     // internal magnetometer, microtesla, all 0.0
+float dev_mag_y();
+float dev_mag_z();
+float dev_remote_mag_x();              // remote magnetometer, microtesla, all 0.0
+float dev_remote_mag_y();
+float dev_remote_mag_z();
+float dev_remote_pitch();              // attitude reported by the remote unit, 0.0
+float dev_remote_roll();
+int32_t dev_attitude_valid();          // 1
+int32_t dev_alignment_complete();      // 1
+int32_t dev_alignment_restart();       // 0
+float dev_heading();                   // the device (gyro) heading, degrees
+void dev_heading_adjust(int32_t n);    // heading += n; adjust total += n
+void dev_heading_set(int32_t n);       // heading = heading - adjust total + n; adjust total = n
+bool internal_mag_available();         // true
+bool internal_mag_fitted();            // true
+bool remote_mag_available();           // true
+bool remote_mag_configured();          // PARAM_SERIAL_4 is 1
+void report_heading_steady(bool steady);
+void report_cal_status(int32_t code, int32_t value);
+int32_t dev_mag_task_flag();           // a stored flag of the magnetometer task (1 at start)
+void dev_mag_task_flag_set(int32_t flag);
+
+// --- Air data --------------------------------------------------------------
+
+float dev_baro_setting();              // inches of mercury (29.92 at start)
+void dev_baro_adjust(int32_t n);       // baro setting += n hundredths
+int32_t dev_baro_correction(int32_t hundredths); // feet; 0 outside 28..31 inches
+float dev_pressure_alt();              // correction(2992) + 8200 = 8191 feet
+int32_t dev_indicated_alt();           // correction(baro setting) + 8200 feet
+float dev_density_alt();               // indicated altitude + 1000 feet
+int32_t dev_measured_alt();            // 1000 feet
+float dev_ias();                       // one step of the shared airspeed ramp; knots
+float dev_tas();                       // one step of the same ramp, + 5 knots
+float dev_vs();                        // 500 feet per minute
+float dev_aoa();                       // 15.0
+float dev_oat();                       // 20.0 degrees Celsius
+bool dev_air_data_valid();
+bool dev_ias_valid();
+bool dev_tas_valid();
+bool dev_vs_valid();
+bool dev_aoa_valid();
+bool dev_dalt_valid();
+bool dev_oat_fitted();
+bool dev_oat_valid();
+
+// --- Power and display -----------------------------------------------------
+
+int32_t dev_battery_state();           // 2: charge level known (1 testing, others failed)
+float dev_battery_percent();           // 100.0
+int32_t dev_charging();                // 1
+int32_t dev_on_battery();              // 0
+float dev_bus_volts();                 // 12.23
+void dev_sound(int32_t channel, int32_t state);
+void dev_sound_ack();
+bool dev_wake_hook();                  // false
+void dev_wake_action();
+void dev_power_action();
+
+// --- Calibration and monitoring procedures ---------------------------------
+
+void dev_pitot_zero_start();           // state 2 (waiting for the operator), count 10
+// One measurement step; waits 100 ms through the sleep hook. Returns true when
+// the measurement is done. `failed` (false) and `difference` (0.0, the
+// pitot-static difference) are written when given.
+bool dev_pitot_zero_step(bool* failed = nullptr, float* difference = nullptr);
+int32_t dev_pitot_zero_state();        // 0 idle, 1 measuring, 2 waiting for the operator
+
+// Gyro calibration states.
+enum : int32_t {
+    GYRO_CAL_IDLE = 0,
+    GYRO_CAL_STABILISE = 1,
+    GYRO_CAL_CALIBRATING = 2,
+    GYRO_CAL_SAVING = 3,
+    GYRO_CAL_COMPLETE = 4,
+    GYRO_CAL_FAILED = 5,
+    GYRO_CAL_RESETTING = 6,
+};
+void dev_gyro_cal_start();             // state 1
+void dev_gyro_cal_reset();             // state 6
+int32_t dev_gyro_cal_step();           // advances and returns the state
+int32_t dev_gyro_cal_state();          // the state without advancing it
+int32_t dev_gyro_cal_percent();        // count x 100 / 200
+
+void dev_vibe_start(int32_t flag);
+void dev_vibe_stop();                  // clears the flag and the levels
+uint32_t dev_vibe_accel(uint32_t* out_max); // level 0..100; the peak so far into out_max when given
+uint32_t dev_vibe_gyro(uint32_t* out_max);
+
+// --- Transponder interface -------------------------------------------------
+
+uint32_t dev_xpdr_status();            // condition bits: 0 no communication, 2 no position, 3 waiting; 0 all well
+uint8_t dev_xpdr_mode();               // 0 standby, 1 on, 2 altitude reporting
+void dev_xpdr_mode_set(uint8_t mode);
+int32_t dev_squawk();                  // decimal digits are the four code digits
+void dev_squawk_set(int32_t code);
+int32_t dev_vfr_code();                // 1200
+void dev_ident_start();                // 18-second IDENT unless one runs
+bool dev_ident_active();
+bool dev_xpdr_replying();              // true
+int32_t dev_nic();                     // 8
+int32_t dev_nacp();                    // 10
+const char* dev_flight_id();           // up to 8 characters, NUL-terminated
+void dev_flight_id_set(const char* text); // at most 8 characters; trailing blanks removed
+const char* dev_tail_number();         // "N123"
