@@ -8,14 +8,10 @@
 
 struct TrafficRecord;
 
-// Message identifiers (first byte of every message).
+// Message identifiers (first byte of every message) besides the decoded
+// reports of link/gdl90_reports.h (10, 20, 32, 33, 39).
 constexpr uint8_t GDL90_ID_HEARTBEAT = 0;
-constexpr uint8_t GDL90_ID_OWNSHIP = 10;
-constexpr uint8_t GDL90_ID_TRAFFIC = 20;
-constexpr uint8_t GDL90_ID_1090_BASIC = 32;
-constexpr uint8_t GDL90_ID_1090_LONG = 33;
 constexpr uint8_t GDL90_ID_IDENTIFICATION = 37;
-constexpr uint8_t GDL90_ID_EXT_GPS = 39;
 constexpr uint8_t GDL90_ID_SENSOR = 40;
 constexpr uint8_t GDL90_ID_FOREFLIGHT = 101;
 constexpr uint8_t GDL90_ID_QUILLON = 117;
@@ -27,9 +23,6 @@ constexpr size_t LINK_INSTRUMENT_DATA_LEN = 38;
 constexpr size_t LINK_IDENTIFICATION_LEN = 28;
 constexpr size_t LINK_RESET_COMMAND_LEN = 12;
 
-// Shortest acceptable received message per identifier, CRC included (the
-// decoders read fixed offsets); 0 for identifiers without a fixed layout.
-size_t link_message_min_length(uint8_t id);
 // The system's name of an identifier ("TRAFFIC_REP"), or nullptr when unknown.
 const char* link_message_name(uint8_t id);
 
