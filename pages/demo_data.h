@@ -1,0 +1,54 @@
+// The demonstration flight: a slowly rocking, climbing and descending
+// aircraft whose altitude, vertical speed, load factor, airspeed and slip
+// follow from its motion, and a fixed route for the navigation fields.
+// Advanced once per rendered frame; readers call the getters in place of
+// the device and link values when DEMO MODE asks for it.
+#pragma once
+
+#include <cstdint>
+
+struct DemoState {
+    float demo_roll = 0.0f;    // degrees
+    float demo_pitch = 0.0f;   // degrees
+    int32_t roll_dir = 1;
+    int32_t pitch_dir = 1;
+    int32_t alt_dir = 1;
+    int32_t demo_alt_ft = 6000;
+    float vs_acc = 0.0f;       // vertical-speed filter accumulator
+    float g_acc = 0.0f;        // load-factor filter accumulator
+    float demo_g = 0.0f;
+    float slip_acc = 0.0f;
+    float demo_distance_nm = 20.0f;
+    float demo_track = 0.0f;   // degrees
+};
+
+// Program-start state.
+void demo_init();
+// Attitude, load factor and altitude back to the start; the ramp
+// directions, slip, distance and track keep their values.
+void demo_reset();
+// One step per rendered frame.
+void demo_step();
+
+// Several getters advance a filter of their own on every call: a value read
+// twice in one frame moves twice as fast.
+float demo_roll_get();
+float demo_pitch_get();
+float demo_g_get();
+int32_t demo_vs_get();          // feet per minute, advances its filter
+int32_t demo_alt_get();         // feet
+int32_t demo_indicated_alt_get();
+float demo_airspeed_get();      // knots
+float demo_slip_get();          // advances its filter
+float demo_aoa_get();
+float demo_distance_get();      // nautical miles, advances
+float demo_ground_speed_get();  // knots
+float demo_xte_get();           // nautical miles
+float demo_track_get();         // degrees, creeps towards the heading bug
+float demo_desired_track_get();
+float demo_bearing_get();
+float demo_oat_get();           // degrees Celsius
+const char* demo_waypoint_get();
+
+// Altimeter-setting correction in feet for a setting in inches of mercury.
+int32_t demo_baro_correction(float inhg);
