@@ -14,3 +14,8 @@ float dev_xpdr_gps_true_track() { return 0.0f; }
 float dev_xpdr_gps_latitude() { return 0.0f; }
 float dev_xpdr_gps_longitude() { return 0.0f; }
 float dev_xpdr_gps_altitude() { return 0.0f; }
+
+// pages/alerts (angle-of-attack indicator): no fraction until it exists.
+float aoa_fraction(float) { return 0.0f; }
+// nav traffic page: the turn accumulator it clears does not exist yet.
+void traffic_turn_since_fix_clear() {}
