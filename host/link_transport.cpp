@@ -1,0 +1,214 @@
+#include "host/link_transport.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+
+#include "host/host_app.h"
+
+namespace {
+
+struct LinkSocket {
+    int fd = -1;
+    bool open = false;          // link_open: the socket is set up
+    uint32_t peer_addr = 0;     // network byte order
+    uint16_t peer_port = 0;     // network byte order
+    // Datagram being handed out byte by byte.
+    std::array<uint8_t, LINK_DATAGRAM_MAX> rx{};
+    uint32_t pending = 0;       // its length, 0 when none
+    uint32_t read_pos = 0;      // next byte
+    LinkTransportStats stats{};
+};
+
+LinkSocket s_sock;
+
+void show_failure(const char* format, int code) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, code);
+    host_show_message(MESSAGE_TITLE, text);
+}
+
+// A decimal number in lo..hi with nothing else around it.
+bool parse_number(const char* text, long lo, long hi, long* out) {
+    if (text == nullptr || *text < '0' || *text > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+// Takes the next datagram from the socket into the buffer. Drops datagrams
+// from anyone but the peer and datagrams longer than the buffer, and keeps
+// going while more are queued, so a poll never waits and a flood of foreign
+// datagrams cannot hide the peer's for long. Returns false when nothing is
+// queued, or after a bounded number of drops in one call (the next poll goes on).
+constexpr int kDropsPerCall = 256;
+
+bool receive_datagram() {
+    for (int drops = 0; drops < kDropsPerCall;) {
+        sockaddr_in from{};
+        socklen_t from_len = sizeof from;
+        // MSG_TRUNC: the return value is the datagram's real length, so an
+        // oversize one is recognised and not handed out as a truncated prefix.
+        const ssize_t n = recvfrom(s_sock.fd, s_sock.rx.data(), s_sock.rx.size(),
+                                   MSG_DONTWAIT | MSG_TRUNC,
+                                   reinterpret_cast<sockaddr*>(&from), &from_len);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;  // EAGAIN: nothing there; other errors count as no byte
+        }
+        if (from_len < sizeof(sockaddr_in) || from.sin_family != AF_INET ||
+            from.sin_addr.s_addr != s_sock.peer_addr) {
+            ++s_sock.stats.foreign_dropped;
+            ++drops;
+            continue;
+        }
+        if (static_cast<size_t>(n) > s_sock.rx.size()) {
+            ++s_sock.stats.oversize_dropped;
+            ++drops;
+            continue;
+        }
+        if (n == 0) {  // an empty datagram carries no byte
+            ++drops;
+            continue;
+        }
+        s_sock.pending = static_cast<uint32_t>(n);
+        s_sock.read_pos = 0;
+        ++s_sock.stats.datagrams;
+        s_sock.stats.bytes += static_cast<uint64_t>(n);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool link_settings_parse(const char* peer, const char* port, LinkSettings* out, std::string* error) {
+    LinkSettings s;
+    std::string err;
+    if (peer != nullptr) {
+        std::string text(peer);
+        std::string host = text;
+        const size_t colon = text.find(':');
+        if (colon != std::string::npos) {
+            host = text.substr(0, colon);
+            long p = 0;
+            if (!parse_number(text.c_str() + colon + 1, 1, 65535, &p)) {
+                err = "--link-peer: the port after ':' must be a number from 1 to 65535, not \"" +
+                      text.substr(colon + 1) + "\"";
+            } else {
+                s.peer_port = static_cast<uint16_t>(p);
+            }
+        }
+        in_addr a{};
+        if (err.empty() && inet_pton(AF_INET, host.c_str(), &a) != 1) {
+            err = "--link-peer needs an IPv4 address in dotted form (such as 127.0.0.1), not \"" +
+                  host + "\"";
+        }
+        if (err.empty()) {
+            // Addresses no datagram can come from: the link would look open
+            // while every datagram was dropped.
+            const uint32_t h = ntohl(a.s_addr);
+            if (h == 0 || h == 0xFFFFFFFFu || (h >> 28) == 0xE) {
+                err = "--link-peer needs the link module's own address, not \"" + host +
+                      "\" (an unspecified, broadcast or multicast address)";
+            } else {
+                s.peer_addr = h;
+            }
+        }
+    }
+    if (err.empty() && port != nullptr) {
+        long p = 0;
+        if (!parse_number(port, 1, 65535, &p)) {
+            err = std::string("--link-port needs a UDP port number from 1 to 65535, not \"") + port + "\"";
+        } else {
+            s.local_port = static_cast<uint16_t>(p);
+        }
+    }
+    if (!err.empty()) {
+        if (error != nullptr) *error = err;
+        return false;
+    }
+    if (out != nullptr) *out = s;
+    return true;
+}
+
+bool link_transport_open(const LinkSettings& settings) {
+    if (s_sock.open) link_transport_close();
+    s_sock = LinkSocket{};
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (fd < 0) {
+        show_failure("Socket failed with error %d", errno);
+        return false;
+    }
+    // No SO_REUSEADDR: a second instance on the same port must fail to bind
+    // instead of silently sharing it.
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(settings.local_port);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        const int code = errno;
+        close(fd);
+        show_failure("Failed to bind to socket with error %d", code);
+        return false;
+    }
+    // Receiving uses MSG_DONTWAIT: a poll that finds nothing returns at once
+    // (a 1 ms receive time-out would really wait the kernel's timer tick).
+    s_sock.fd = fd;
+    s_sock.peer_addr = htonl(settings.peer_addr);
+    s_sock.peer_port = htons(settings.peer_port);
+    s_sock.open = true;
+    return true;
+}
+
+void link_transport_close() {
+    if (s_sock.open) close(s_sock.fd);
+    s_sock.fd = -1;
+    s_sock.open = false;
+    s_sock.pending = 0;
+    s_sock.read_pos = 0;
+}
+
+bool link_transport_is_open() {
+    return s_sock.open;
+}
+
+void dev_link_read_byte(int /*port*/, uint8_t* byte, int* count) {
+    if (count == nullptr) return;
+    *count = 0;
+    if (!s_sock.open || byte == nullptr) return;
+    if (s_sock.pending == 0 && !receive_datagram()) return;
+    *byte = s_sock.rx[s_sock.read_pos++];
+    *count = 1;
+    if (s_sock.read_pos >= s_sock.pending) {
+        s_sock.pending = 0;
+        s_sock.read_pos = 0;
+    }
+}
+
+void dev_link_write(int /*port*/, const uint8_t* bytes, size_t length) {
+    if (!s_sock.open || bytes == nullptr) return;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = s_sock.peer_addr;
+    to.sin_port = s_sock.peer_port;
+    // One write, one datagram; a failed send is not retried (the next second
+    // sends fresh values).
+    const ssize_t n = sendto(s_sock.fd, bytes, length, MSG_DONTWAIT | MSG_NOSIGNAL,
+                             reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (n >= 0) ++s_sock.stats.sent;
+}
+
+LinkTransportStats link_transport_stats() {
+    return s_sock.stats;
+}
