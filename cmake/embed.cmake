@@ -4,12 +4,14 @@
 # with EmbeddedFile from cmake/embedded_file.h (name, data, size).
 function(zr_embed target prefix)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${prefix}_embedded.cpp)
+  string(REPLACE ";" "|" files "${ARGN}")
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DPREFIX=${prefix} "-DFILES=${ARGN}"
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DPREFIX=${prefix} "-DFILES=${files}"
             -P ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
     DEPENDS ${ARGN} ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
-    COMMENT "Embedding ${prefix} files")
+    COMMENT "Embedding ${prefix} files"
+    VERBATIM)
   target_sources(${target} PRIVATE ${out})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/cmake)
 endfunction()

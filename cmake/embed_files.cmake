@@ -2,6 +2,7 @@
 set(body "// Made by cmake/embed_files.cmake at build time; do not edit.\n#include \"embedded_file.h\"\n\nnamespace {\n")
 set(table "")
 set(index 0)
+string(REPLACE "|" ";" FILES "${FILES}")
 foreach(f ${FILES})
   file(READ ${f} hex HEX)
   file(SIZE ${f} size)

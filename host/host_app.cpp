@@ -1,0 +1,142 @@
+#include "host/host_app.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "device/controls.h"
+#include "host/bezel.h"
+#include "host/builtin_art.h"
+#include "host/compositor.h"
+#include "host/instrument_entry.h"
+
+namespace {
+
+struct HostState {
+    HostBackend backend{};
+    // Every tenth paint pass presents; 1 at start so the first paint does.
+    int32_t present_countdown = 1;
+    bool repaint_pending = true;  // the window is invalid until presented
+    uint64_t presentations = 0;
+    uint64_t paint_passes = 0;
+    std::vector<Pixel> bezel;   // 480 by 625, opaque
+    std::vector<Pixel> mask;    // 320 by 240, white inside the round window
+    std::vector<Pixel> frame;   // the FrameBuffer handed to the render
+    std::vector<Pixel> display; // the last rendered frame, before masking
+    std::vector<Pixel> window;  // the last presented window image
+};
+
+HostState s_host;
+
+void present() {
+    // The FrameBuffer is fresh per presentation: the render fills all of it.
+    std::fill(s_host.frame.begin(), s_host.frame.end(), 0u);
+    render_frame(s_host.frame.data());
+    s_host.display = s_host.frame;
+    compose_window(s_host.frame.data(), s_host.mask.data(), s_host.bezel.data(), s_host.window.data());
+    ++s_host.presentations;
+}
+
+}  // namespace
+
+void host_show_message(const char* title, const char* text) {
+    if (s_host.backend.show_message) {
+        s_host.backend.show_message(title, text);
+    } else {
+        std::fprintf(stderr, "%s: %s\n", title, text);
+    }
+}
+
+bool host_create(const HostBackend& backend, const HostOptions& options) {
+    s_host = HostState{};
+    s_host.backend = backend;
+    s_host.frame.assign(SCREEN_PIXELS, 0);
+    s_host.display.assign(SCREEN_PIXELS, 0);
+    s_host.window.assign(WINDOW_W * WINDOW_H, 0xFF000000u);
+    controls_init();
+    dev_set_sleep_hook(backend.sleep_ms);
+
+    // 1. The bezel picture and the display mask.
+    std::string error;
+    if (!builtin_art_load(&s_host.bezel, &s_host.mask, &error)) {
+        host_show_message(MESSAGE_TITLE, error.c_str());
+        return false;
+    }
+    // 2. The timers belong to the backend; they start with the first tick.
+    // 3.-23. The instrument, in its start-up order.
+    param_load_defaults();
+    page_manager_init();
+    if (!sprites_load()) {
+        host_show_message(MESSAGE_TITLE, "A built-in picture is damaged; the simulator cannot start.");
+        return false;
+    }
+    startup_screen_init(0);
+    heading_bug_init();
+    vs_trend_reset();
+    selected_alt_init();
+    alert_flags_clear();
+    overlay_timeout_init();
+    field_layouts_load();
+    field_layouts_reset();
+    traffic_page_init();
+    slip_indicator_init();
+    heading_tape_build();
+    airspeed_scale_init();
+    installer_menu_reload();
+    xpdr_init();
+    mag_setup();
+    link_receive_init();
+    link_transport_open(options.link);  // a failure shows its message; the link stays closed
+    dev_init();
+    return true;
+}
+
+bool host_paint_pass() {
+    ++s_host.paint_passes;
+    filter_bank_step();
+    detect_control_event();
+    dispatch_control_event();
+    if (--s_host.present_countdown != 0) return false;
+    present();
+    s_host.present_countdown = 10;
+    s_host.repaint_pending = false;
+    return true;
+}
+
+bool host_repaint_pending() { return s_host.repaint_pending; }
+
+void host_frame_tick() {
+    dev_tick_advance(2);  // the tick counter counts 10 ms units
+    // Invalidate and repaint at once: the first of the ten passes runs now,
+    // before the link poll; the other nine follow from the backend's loop.
+    s_host.repaint_pending = true;
+    host_paint_pass();
+    link_receive_task();
+    if (dev_ticks() % 20 == 0) magnetometer_task();  // every 200 ms
+}
+
+void host_second_tick() {
+    ownship_own_altitude_update(dev_air_data_valid(), dev_pressure_alt());
+    icon_flash_toggle();
+    overlay_timeout_tick();
+    startup_screen_tick();
+    gps_nav_tick();
+    dev_second_tick();
+    xpdr_second_tick();
+    traffic_tick_request();
+    link_transmit_task();
+}
+
+void host_mouse(bool down, int x, int y) { bezel_mouse(down, x, y); }
+
+int host_destroy() {
+    link_transport_close();
+    s_host.bezel.clear();
+    s_host.mask.clear();
+    return 0;
+}
+
+const Pixel* host_window_image() { return s_host.window.data(); }
+const Pixel* host_display_frame() { return s_host.display.data(); }
+uint64_t host_presentations() { return s_host.presentations; }
+uint64_t host_paint_passes() { return s_host.paint_passes; }

@@ -1,0 +1,57 @@
+// The host logic shared by both backends: the start-up sequence, the frame
+// and second ticks, the paint path with its present countdown, the mouse
+// handler and window destruction. A backend (the real window or the headless
+// runner) drives it with the same messages a window procedure would get.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gfx/pixel.h"
+#include "host/link_transport.h"
+
+constexpr int WINDOW_W = 480;
+constexpr int WINDOW_H = 625;
+constexpr const char* WINDOW_TITLE = "Quillon ZR-40 Simulator";
+constexpr const char* WINDOW_CLASS = "Quillon ZR-40";
+constexpr const char* MESSAGE_TITLE = "ZR-40-E Simulator";
+
+// What the backend provides to the host logic.
+struct HostBackend {
+    // Shows one message to the user (a dialog in the window, stderr headless).
+    void (*show_message)(const char* title, const char* text) = nullptr;
+    // Blocks the instrument for the given milliseconds: a virtual clock just
+    // advances, the window backend really sleeps.
+    void (*sleep_ms)(uint32_t ms) = nullptr;
+};
+
+struct HostOptions {
+    LinkSettings link;
+};
+
+// WM_CREATE: the start-up sequence. Returns false when a built-in picture is
+// broken (the reason is shown through show_message); the process then ends.
+bool host_create(const HostBackend& backend, const HostOptions& options);
+// WM_PAINT: one paint pass. Returns true when this pass presented a frame
+// into the window image (every tenth pass, and the very first).
+bool host_paint_pass();
+// The window is invalid (a repaint is owed) until the next presentation.
+bool host_repaint_pending();
+// Timer 200: the frame tick; runs the first of its ten paint passes itself.
+void host_frame_tick();
+// Timer 201: the second tick.
+void host_second_tick();
+// Left button down / up at client coordinates.
+void host_mouse(bool down, int x, int y);
+// WM_DESTROY: releases the link; returns the process exit code.
+int host_destroy();
+
+// The last presented 480 by 625 window image (opaque 0xFFRRGGBB) and the last
+// rendered 320 by 240 display frame as the instrument drew it, before masking.
+const Pixel* host_window_image();
+const Pixel* host_display_frame();
+uint64_t host_presentations();
+uint64_t host_paint_passes();
+
+// One message to the user through the backend (stderr when there is none).
+void host_show_message(const char* title, const char* text);

@@ -1,0 +1,97 @@
+#include "host/platform/command_line.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+const char* const USAGE_TEXT =
+    "usage: zr40sim [options]\n"
+    "  Simulator of the ZR-40-E electronic flight instrument.\n"
+    "\n"
+    "  --link-peer HOST[:PORT]  the link module's IPv4 address (default 127.0.0.1:4001)\n"
+    "  --link-port N            local UDP port of the link (default 4000)\n"
+    "  --no-dialogs             report a link failure on stderr only, without a dialog\n"
+    "  --headless               run without a window, on a virtual clock\n"
+    "  --seconds N              headless: simulated seconds to run (default 10)\n"
+    "  --fast                   headless: run as fast as possible instead of in real time\n"
+    "  --screenshot FILE        headless: write the final 480x625 window image as PNG\n"
+    "  --display-shot FILE      headless: write the final 320x240 display frame as PNG\n"
+    "  --input FILE             headless: replay mouse events, one a line: \"1.50 down 232 422\"\n"
+    "  --version                print the version and exit\n"
+    "  --help                   this text\n";
+
+bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std::string* error) {
+    *out = CommandLine{};
+    const char* peer = nullptr;
+    const char* port = nullptr;
+    bool headless_only = false;
+    std::string headless_only_name;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char** v) {
+            if (i + 1 >= argc) {
+                *error = "option " + arg + " needs a value";
+                return false;
+            }
+            *v = argv[++i];
+            return true;
+        };
+        auto mark_headless = [&]() {
+            headless_only = true;
+            headless_only_name = arg;
+        };
+        const char* v = nullptr;
+        if (arg == "--help" || arg == "-h") {
+            out->help = true;
+        } else if (arg == "--version") {
+            out->version = true;
+        } else if (arg == "--headless") {
+            out->headless = true;
+        } else if (arg == "--fast") {
+            out->headless_options.fast = true;
+            mark_headless();
+        } else if (arg == "--no-dialogs") {
+            out->window_options.dialogs = false;
+        } else if (arg == "--seconds") {
+            if (!value(&v)) return false;
+            char* end = nullptr;
+            errno = 0;
+            const double s = std::strtod(v, &end);
+            if (errno || end == v || *end || !std::isfinite(s) || s < 0 || s > 1e6) {
+                *error = std::string("--seconds needs a number of seconds from 0 to 1000000, not \"") + v + "\"";
+                return false;
+            }
+            out->headless_options.seconds = s;
+            mark_headless();
+        } else if (arg == "--screenshot") {
+            if (!value(&v)) return false;
+            out->headless_options.screenshot = v;
+            mark_headless();
+        } else if (arg == "--display-shot") {
+            if (!value(&v)) return false;
+            out->headless_options.display_shot = v;
+            mark_headless();
+        } else if (arg == "--input") {
+            if (!value(&v)) return false;
+            out->headless_options.input_script = v;
+            mark_headless();
+        } else if (arg == "--link-peer") {
+            if (!value(&peer)) return false;
+        } else if (arg == "--link-port") {
+            if (!value(&port)) return false;
+        } else {
+            *error = "unknown option " + arg;
+            return false;
+        }
+    }
+    if (headless_only && !out->headless && !out->help) {
+        *error = headless_only_name + " works only with --headless";
+        return false;
+    }
+    LinkSettings link;
+    if (!link_settings_parse(peer, port, &link, error)) return false;
+    out->headless_options.host.link = link;
+    out->window_options.host.link = link;
+    return true;
+}

@@ -1,0 +1,23 @@
+// zr40sim: the ZR-40-E simulator, in a window or headless.
+#include <cstdio>
+#include <string>
+
+#include "host/platform/command_line.h"
+
+int main(int argc, char** argv) {
+    CommandLine cl;
+    std::string error;
+    if (!command_line_parse(argc, argv, &cl, &error)) {
+        std::fprintf(stderr, "zr40sim: %s\n\n%s", error.c_str(), USAGE_TEXT);
+        return 2;
+    }
+    if (cl.help) {
+        std::fputs(USAGE_TEXT, stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::puts("zr40sim 2.3.3");
+        return 0;
+    }
+    return cl.headless ? headless_run(cl.headless_options) : sdl_window_run(cl.window_options);
+}

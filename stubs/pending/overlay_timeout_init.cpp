@@ -1,0 +1,4 @@
+// Stand-in until its module lands; a real definition replaces it at link time.
+#include <cstdint>
+
+__attribute__((weak)) void overlay_timeout_init() {}
