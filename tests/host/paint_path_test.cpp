@@ -1,0 +1,130 @@
+// The host's paint path: present countdown, passes per tick, compositing
+// geometry, the mask and the bezel zones.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "device/controls.h"
+#include "gfx/blend.h"
+#include "host/bezel.h"
+#include "host/builtin_art.h"
+#include "host/compositor.h"
+#include "host/host_app.h"
+#include "host/instrument_entry.h"
+
+namespace {
+
+struct PaintPath : ::testing::Test {
+    void SetUp() override {
+        HostBackend backend;
+        backend.show_message = [](const char*, const char*) {};
+        HostOptions options;
+        options.link.local_port = 0;  // any free port: the test is not about the link
+        ASSERT_TRUE(host_create(backend, options));
+    }
+    void TearDown() override { host_destroy(); }
+};
+
+TEST_F(PaintPath, FirstPaintPresentsThenEveryTenthPass) {
+    EXPECT_TRUE(host_paint_pass());  // the window's first paint
+    EXPECT_EQ(host_presentations(), 1u);
+    EXPECT_FALSE(host_repaint_pending());
+
+    // One frame tick: its own first pass plus nine from the loop, the tenth presents.
+    const uint64_t passes_before = host_paint_passes();
+    host_frame_tick();
+    int loop_passes = 0;
+    while (host_repaint_pending()) {
+        host_paint_pass();
+        ++loop_passes;
+    }
+    EXPECT_EQ(loop_passes, 9);
+    EXPECT_EQ(host_paint_passes() - passes_before, 10u);
+    EXPECT_EQ(host_presentations(), 2u);
+}
+
+TEST(Compositor, FrameGeometryAndMask) {
+    std::vector<Pixel> frame(SCREEN_PIXELS, 0), mask(SCREEN_PIXELS, 0xFFFFFFFF);
+    std::vector<Pixel> bezel(WINDOW_W * WINDOW_H, 0xFF000000), window(WINDOW_W * WINDOW_H, 0);
+    frame[0] = 0xFFFFFFFF;                 // row 0 never shows
+    frame[160 + 320 * 120] = 0xFF123456;   // lands at (229, 211)
+    frame[5 + 320 * 1] = 0xFF00FF00;       // (74, 92), cleared by the mask below
+    mask[5 + 320 * 1] = 0xFF000000;
+    frame[10 + 320 * 1] = 0xFFFF0000;      // (79, 92), kept
+    for (int y = 235; y < 240; ++y) frame[100 + 320 * y] = 0xFFFFFFFF;  // rows 235..239 never show
+    compose_window(frame.data(), mask.data(), bezel.data(), window.data());
+
+    auto at = [&](int x, int y) { return window[x + WINDOW_W * y]; };
+    EXPECT_EQ(at(229, 211), 0xFF123456u);
+    EXPECT_EQ(at(74, 92), 0xFF000000u);
+    EXPECT_EQ(at(79, 92), 0xFFFF0000u);
+    EXPECT_EQ(at(69, 91), 0xFF000000u);  // frame row 0 is not placed
+    int white = 0;
+    for (Pixel p : window) white += p == 0xFFFFFFFFu;
+    EXPECT_EQ(white, 0);  // neither row 0 nor rows 235..239 reached the window
+}
+
+TEST(Compositor, BezelOredOverAndZoneOutlines) {
+    std::vector<Pixel> frame(SCREEN_PIXELS, 0xFF0000FF), mask(SCREEN_PIXELS, 0xFFFFFFFF);
+    std::vector<Pixel> bezel(WINDOW_W * WINDOW_H, 0xFF202020), window(WINDOW_W * WINDOW_H, 0);
+    for (int y = 92; y < 92 + 234; ++y)
+        for (int x = 69; x < 69 + 320; ++x) bezel[x + WINDOW_W * y] = 0xFF000000;  // black display window
+    compose_window(frame.data(), mask.data(), bezel.data(), window.data());
+    EXPECT_EQ(window[200 + WINDOW_W * 200], 0xFF0000FFu);  // the display shows through
+    EXPECT_EQ(window[10 + WINDOW_W * 10], 0xFF202020u);    // the bezel elsewhere
+    // Outline pixels on the rectangle's edges; the zone inside keeps the bezel.
+    static const int outline[][2] = {{215, 405}, {250, 405}, {215, 440}, {250, 440}, {200, 380}, {230, 400},
+                                     {235, 380}, {265, 400}, {160, 388}, {192, 420}, {275, 388}, {307, 420}};
+    for (const auto& p : outline) EXPECT_EQ(window[p[0] + WINDOW_W * p[1]], ZONE_OUTLINE_COLOUR) << p[0] << "," << p[1];
+    EXPECT_EQ(window[216 + WINDOW_W * 406], 0xFF202020u);
+}
+
+TEST(Bezel, ZonesSetControlLevels) {
+    struct Case {
+        int down_x, down_y, up_x, up_y;
+        int knob, left, right, turn;  // levels after the click (turn read once)
+        const char* what;
+    };
+    static const Case cases[] = {
+        {216, 406, 216, 406, 0, 0, 0, 0, "knob corner inside: push and release"},
+        {215, 405, 215, 405, 0, 0, 0, 0, "on the knob outline: nothing"},
+        {210, 390, 210, 390, 0, 0, 0, -1, "turn left: press sets the step, release nothing"},
+        {250, 390, 250, 390, 0, 0, 0, +1, "turn right"},
+        {170, 400, 100, 100, 0, 1, 0, 0, "left press, release outside: stays held"},
+        {290, 400, 290, 400, 0, 0, 0, 0, "right click"},
+    };
+    for (const Case& c : cases) {
+        controls_init();
+        bezel_mouse(true, c.down_x, c.down_y);
+        bezel_mouse(false, c.up_x, c.up_y);
+        EXPECT_EQ(knob_pushed_level(), c.knob) << c.what;
+        EXPECT_EQ(left_pressed_level(), c.left) << c.what;
+        EXPECT_EQ(right_pressed_level(), c.right) << c.what;
+        EXPECT_EQ(turn_step_take(), c.turn) << c.what;
+        EXPECT_EQ(turn_step_take(), 0) << c.what;
+    }
+    // Held levels while pressed.
+    controls_init();
+    bezel_mouse(true, 230, 420);
+    EXPECT_EQ(knob_pushed_level(), 1);
+    bezel_mouse(true, 290, 400);
+    EXPECT_EQ(right_pressed_level(), 1);
+    // Two turns before the instrument reads give one step, not two.
+    bezel_mouse(true, 210, 390);
+    bezel_mouse(true, 210, 390);
+    EXPECT_EQ(turn_step_take(), -1);
+    EXPECT_EQ(turn_step_take(), 0);
+}
+
+TEST(BuiltinArt, BezelAndMaskDecode) {
+    std::vector<Pixel> bezel, mask;
+    std::string error;
+    ASSERT_TRUE(builtin_art_load(&bezel, &mask, &error)) << error;
+    EXPECT_EQ(bezel.size(), 480u * 625u);
+    EXPECT_EQ(mask.size(), 320u * 240u);
+    EXPECT_EQ(mask[160 + 320 * 120], 0xFFFFFFFFu);  // the centre of the round window shows
+    EXPECT_EQ(mask[0], 0xFF000000u);                // the corner does not
+    EXPECT_EQ(bezel[229 + 480 * 211], 0xFF000000u); // black behind the display centre
+}
+
+}  // namespace
