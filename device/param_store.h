@@ -114,6 +114,7 @@ inline int32_t layout_get(LayoutIndex i) { return layout_get(i.value); }
 inline uint8_t layout_get_byte(LayoutIndex i) { return layout_get_byte(i.value); }
 inline void layout_set(LayoutIndex i, int32_t value) { layout_set(i.value, value); }
 
-// Clears the CalStore and the FieldLayoutStore (both start at 0). For tests
-// and a full restart; the program start-up relies on their zero start.
+// Returns all three stores to their zero start (the state before
+// param_load_defaults). The program relies on the zero start of the process;
+// tests call this to begin from it again.
 void stores_clear();

@@ -163,3 +163,13 @@ int32_t dev_nacp();                    // 10
 const char* dev_flight_id();           // up to 8 characters, NUL-terminated
 void dev_flight_id_set(const char* text); // at most 8 characters; trailing blanks removed
 const char* dev_tail_number();         // "N123"
+
+// The transponder's own GPS fix, read by the GPS navigation store's
+// transponder input. The simulated transponder has no fix: false and 0.0.
+bool dev_xpdr_gps_fix_valid();
+float dev_xpdr_gps_ground_speed();     // knots
+float dev_xpdr_gps_magvar();           // degrees, west negative
+float dev_xpdr_gps_true_track();       // degrees true
+float dev_xpdr_gps_latitude();         // degrees, south negative
+float dev_xpdr_gps_longitude();        // degrees, west negative
+float dev_xpdr_gps_altitude();         // feet

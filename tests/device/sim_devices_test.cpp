@@ -1,0 +1,383 @@
+#include "device/sim_devices.h"
+
+#include "device/param_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<uint32_t> g_sleeps;
+void record_sleep(uint32_t ms) { g_sleeps.push_back(ms); }
+
+class SimDevicesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        stores_clear();
+        param_load_defaults();
+        dev_set_sleep_hook(nullptr);
+        dev_init();
+        g_sleeps.clear();
+    }
+    void TearDown() override { dev_set_sleep_hook(nullptr); }
+};
+
+TEST_F(SimDevicesTest, BaroCorrectionWindowAndCubic)
+{
+    struct Row {
+        int32_t hundredths;
+        int32_t feet;
+    };
+    static const Row rows[] = {
+        {2790, 0},      // below 28 inches: no correction
+        {2799, 0},
+        {2800, -1833},  // window edge, a = 0
+        {2992, -9},     // standard setting
+        {3092, 904},
+        {3100, 976},    // window edge, a = 300
+        {3101, 0},      // above 31 inches
+        {3110, 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(dev_baro_correction(r.hundredths), r.feet) << r.hundredths;
+}
+
+TEST_F(SimDevicesTest, AltitudesFollowTheBaroSetting)
+{
+    EXPECT_FLOAT_EQ(dev_baro_setting(), 29.92f);
+    EXPECT_EQ(dev_pressure_alt(), 8191.0f);
+    EXPECT_EQ(dev_indicated_alt(), 8191);
+    EXPECT_EQ(dev_density_alt(), 9191.0f);
+
+    dev_baro_adjust(100); // one inch up: about 900 ft more
+    EXPECT_FLOAT_EQ(dev_baro_setting(), 30.92f);
+    EXPECT_EQ(dev_indicated_alt(), 9104);
+    EXPECT_EQ(dev_density_alt(), 10104.0f);
+    EXPECT_EQ(dev_pressure_alt(), 8191.0f); // pressure altitude ignores the setting
+
+    dev_baro_adjust(-400); // 26.92 inches: outside the window
+    EXPECT_EQ(dev_indicated_alt(), 8200);
+}
+
+TEST_F(SimDevicesTest, AirspeedAndTrueAirspeedShareOneRamp)
+{
+    EXPECT_NEAR(dev_ias(), 90.1f, 1e-4);
+    EXPECT_NEAR(dev_tas(), 90.2f + 5.0f, 1e-4);
+    EXPECT_NEAR(dev_ias(), 90.3f, 1e-4);
+
+    // The ramp turns round once its magnitude passes 200, at both ends.
+    float prev = dev_ias();
+    float hi = prev, lo = prev;
+    int turns = 0;
+    int dir = 1;
+    for (int i = 0; i < 6000; ++i) {
+        const float v = dev_ias();
+        const int d = v > prev ? 1 : -1;
+        if (d != dir) {
+            ++turns;
+            dir = d;
+        }
+        hi = std::max(hi, v);
+        lo = std::min(lo, v);
+        prev = v;
+    }
+    EXPECT_EQ(turns, 2);
+    EXPECT_GT(hi, 200.0f);
+    EXPECT_LT(hi, 200.2f);
+    EXPECT_LT(lo, -200.0f);
+    EXPECT_GT(lo, -200.2f);
+
+    dev_init(); // back to 90 going up
+    EXPECT_NEAR(dev_tas(), 95.1f, 1e-4);
+}
+
+TEST_F(SimDevicesTest, IdentCountsEighteenSecondsAndIsNotRestarted)
+{
+    EXPECT_FALSE(dev_ident_active());
+    dev_second_tick(); // at 0 the countdown stays 0, never wraps
+    EXPECT_FALSE(dev_ident_active());
+
+    dev_ident_start();
+    for (int s = 1; s < 18; ++s) {
+        dev_second_tick();
+        ASSERT_TRUE(dev_ident_active()) << "after " << s << " s";
+    }
+    dev_second_tick();
+    EXPECT_FALSE(dev_ident_active());
+
+    // A second start while it runs leaves the running countdown alone.
+    dev_ident_start();
+    for (int s = 0; s < 5; ++s)
+        dev_second_tick();
+    dev_ident_start();
+    for (int s = 0; s < 12; ++s)
+        dev_second_tick();
+    EXPECT_TRUE(dev_ident_active());
+    dev_second_tick();
+    EXPECT_FALSE(dev_ident_active());
+}
+
+TEST_F(SimDevicesTest, TransponderStartState)
+{
+    EXPECT_EQ(dev_xpdr_mode(), 2);
+    EXPECT_EQ(dev_squawk(), 1200);
+    dev_xpdr_mode_set(0);
+    dev_squawk_set(7000);
+    dev_ident_start();
+    dev_init();
+    EXPECT_EQ(dev_xpdr_mode(), 2);
+    EXPECT_EQ(dev_squawk(), 1200);
+    EXPECT_FALSE(dev_ident_active());
+}
+
+// Runs one gyro calibration from start to its end state; returns the state
+// and the number of steps taken into each of the states 2, 3/5 and 4.
+struct GyroRun {
+    int32_t end;
+    int steps_to_calibrating;
+    int steps_to_result;
+    int steps_to_complete;
+};
+
+GyroRun run_gyro_cal()
+{
+    GyroRun r{};
+    dev_gyro_cal_start();
+    int n = 0;
+    int32_t s = GYRO_CAL_STABILISE;
+    while (s == GYRO_CAL_STABILISE && n < 1000) {
+        s = dev_gyro_cal_step();
+        ++n;
+    }
+    r.steps_to_calibrating = n;
+    n = 0;
+    while (s == GYRO_CAL_CALIBRATING && n < 1000) {
+        s = dev_gyro_cal_step();
+        ++n;
+    }
+    r.steps_to_result = n;
+    n = 0;
+    while (s == GYRO_CAL_SAVING && n < 1000) {
+        s = dev_gyro_cal_step();
+        ++n;
+    }
+    r.steps_to_complete = n;
+    r.end = s;
+    return r;
+}
+
+TEST_F(SimDevicesTest, EveryThirdGyroCalibrationFails)
+{
+    static const int32_t ends[] = {GYRO_CAL_COMPLETE, GYRO_CAL_COMPLETE, GYRO_CAL_FAILED,
+                                   GYRO_CAL_COMPLETE, GYRO_CAL_COMPLETE, GYRO_CAL_FAILED};
+    for (int run = 0; run < 6; ++run) {
+        const GyroRun r = run_gyro_cal();
+        EXPECT_EQ(r.end, ends[run]) << "run " << run + 1;
+        EXPECT_EQ(r.steps_to_calibrating, 51) << "run " << run + 1;
+        EXPECT_EQ(r.steps_to_result, 201) << "run " << run + 1;
+        EXPECT_EQ(r.steps_to_complete, r.end == GYRO_CAL_COMPLETE ? 51 : 0) << "run " << run + 1;
+        // The end states hold.
+        EXPECT_EQ(dev_gyro_cal_step(), r.end);
+    }
+}
+
+TEST_F(SimDevicesTest, GyroCalibrationProgressAndReset)
+{
+    dev_gyro_cal_start();
+    EXPECT_EQ(dev_gyro_cal_percent(), 0);
+    for (int i = 0; i < 51; ++i)
+        dev_gyro_cal_step();
+    EXPECT_EQ(dev_gyro_cal_state(), GYRO_CAL_CALIBRATING);
+    EXPECT_EQ(dev_gyro_cal_percent(), 0); // the count restarts with the new state
+    for (int i = 0; i < 100; ++i)
+        dev_gyro_cal_step();
+    EXPECT_EQ(dev_gyro_cal_percent(), 50);
+    for (int i = 0; i < 101 + 51; ++i)
+        dev_gyro_cal_step();
+    EXPECT_EQ(dev_gyro_cal_state(), GYRO_CAL_COMPLETE);
+    EXPECT_EQ(dev_gyro_cal_percent(), 25); // complete keeps the saving count of 51
+
+    dev_gyro_cal_reset();
+    EXPECT_EQ(dev_gyro_cal_state(), GYRO_CAL_RESETTING);
+    EXPECT_EQ(dev_gyro_cal_step(), GYRO_CAL_IDLE);
+    EXPECT_EQ(dev_gyro_cal_step(), GYRO_CAL_IDLE);
+    EXPECT_EQ(dev_gyro_cal_percent(), 0);
+}
+
+TEST_F(SimDevicesTest, PitotZeroTakesElevenStepsOfOneHundredMilliseconds)
+{
+    dev_set_sleep_hook(record_sleep);
+    dev_pitot_zero_start();
+    EXPECT_EQ(dev_pitot_zero_state(), 2);
+    bool failed = true;
+    float diff = 99.0f;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_FALSE(dev_pitot_zero_step(&failed, &diff)) << "step " << i + 1;
+        EXPECT_EQ(dev_pitot_zero_state(), 1);
+    }
+    EXPECT_TRUE(dev_pitot_zero_step(&failed, &diff));
+    EXPECT_EQ(dev_pitot_zero_state(), 0);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(diff, 0.0f);
+    EXPECT_EQ(g_sleeps, std::vector<uint32_t>(11, 100));
+    EXPECT_TRUE(dev_pitot_zero_step()); // stays done; out values optional
+}
+
+TEST_F(SimDevicesTest, PausesGoThroughTheHostHook)
+{
+    dev_pause(5); // no hook: returns at once
+    EXPECT_TRUE(g_sleeps.empty());
+
+    dev_set_sleep_hook(record_sleep);
+    dev_init(); // keeps the hook
+    dev_pause(5);
+    dev_pause(0);
+    EXPECT_EQ(g_sleeps, (std::vector<uint32_t>{50, 0}));
+    EXPECT_EQ(dev_ticks(), 0u); // a pause does not move the tick counter
+}
+
+TEST_F(SimDevicesTest, TicksAndWarmUp)
+{
+    struct Row {
+        uint32_t ticks;
+        int32_t left;
+    };
+    static const Row rows[] = {
+        {0, 20}, {2, 19}, {1000, 19}, {1001, 18}, {19000, 1}, {19001, 0}, {20000, 0}, {50000, 0},
+    };
+    uint32_t now = 0;
+    for (const Row& r : rows) {
+        dev_tick_advance(r.ticks - now);
+        now = r.ticks;
+        ASSERT_EQ(dev_ticks(), r.ticks);
+        EXPECT_EQ(dev_warmup_left(), r.left) << r.ticks;
+    }
+    dev_init();
+    dev_tick_advance(); // one frame tick: 20 ms
+    EXPECT_EQ(dev_ticks(), 2u);
+}
+
+TEST_F(SimDevicesTest, HeadingAdjustAndSet)
+{
+    dev_heading_adjust(10);
+    dev_heading_adjust(5);
+    EXPECT_EQ(dev_heading(), 15.0f);
+    // Setting replaces the adjustment so far: 15 - 15 + 3.
+    dev_heading_set(3);
+    EXPECT_EQ(dev_heading(), 3.0f);
+    dev_heading_adjust(-4);
+    EXPECT_EQ(dev_heading(), -1.0f);
+    dev_heading_set(20); // total was -1: -1 + 1 + 20
+    EXPECT_EQ(dev_heading(), 20.0f);
+}
+
+TEST_F(SimDevicesTest, FlightIdKeepsEightCharactersWithoutTrailingBlanks)
+{
+    struct Row {
+        const char* text;
+        const char* stored;
+    };
+    static const Row rows[] = {
+        {"AB12   ", "AB12"},
+        {"N123AB", "N123AB"},
+        {"ABCDEFGH", "ABCDEFGH"},
+        {"ABCDEFGHIJKLMNOP", "ABCDEFGH"}, // longer texts are cut at eight
+        {"ABCDEFG  X", "ABCDEFG"},        // cut first, then trailing blanks go
+        {" A B ", " A B"},                // leading and inner blanks stay
+        {"        ", ""},
+        {"", ""},
+        {nullptr, ""},
+    };
+    for (const Row& r : rows) {
+        dev_flight_id_set("ZZZZZZZZ");
+        dev_flight_id_set(r.text);
+        EXPECT_STREQ(dev_flight_id(), r.stored) << (r.text ? r.text : "(null)");
+        EXPECT_LE(std::strlen(dev_flight_id()), 8u);
+    }
+}
+
+TEST_F(SimDevicesTest, RemoteVersionFillsAFourWordRecord)
+{
+    DevRemoteVersion v;
+    std::memset(&v, 0x5A, sizeof v);
+    dev_remote_version(&v);
+    EXPECT_EQ(v.word[0], 0xFF000001u);
+    EXPECT_EQ(v.word[1], 0xFFFFFF00u);
+    EXPECT_EQ(v.word[2], 0xFFFFFFFFu);
+    EXPECT_EQ(v.word[3], 0x000000FFu);
+    // The version bytes the installer reads: the first is not 255, so a
+    // remote unit counts as detected.
+    EXPECT_EQ(dev_remote_version_byte(v, 0), 0x01);
+    EXPECT_EQ(dev_remote_version_byte(v, 1), 0x00);
+    EXPECT_EQ(dev_remote_version_byte(v, 2), 0x00);
+    EXPECT_EQ(dev_remote_version_byte(v, 3), 0xFF);
+    EXPECT_EQ(dev_remote_version_byte(v, 12), 0xFF);
+    EXPECT_EQ(dev_remote_version_byte(v, 15), 0x00);
+    EXPECT_EQ(dev_remote_version_byte(v, 16), 0);
+    EXPECT_EQ(dev_remote_version_byte(v, -1), 0);
+    dev_remote_version(nullptr); // nothing to write into
+    EXPECT_EQ(dev_remote_id(), 0xABABABABu);
+}
+
+TEST_F(SimDevicesTest, VibrationLevelsWanderWithinRangeAndReplay)
+{
+    dev_vibe_start(1);
+    std::vector<uint32_t> first;
+    uint32_t prev = 0, peak = 0, max_out = 0;
+    for (int i = 0; i < 500; ++i) {
+        const uint32_t level = dev_vibe_accel(&max_out);
+        ASSERT_LE(level, 100u);
+        const int32_t change = static_cast<int32_t>(level) - static_cast<int32_t>(prev);
+        if (level != 0 && level != 100) { // clamped steps may be shorter
+            EXPECT_GE(change, -10);
+            EXPECT_LE(change, 9);
+        }
+        peak = std::max(peak, level);
+        EXPECT_EQ(max_out, peak);
+        prev = level;
+        first.push_back(level);
+    }
+    EXPECT_GT(peak, 0u);
+    EXPECT_EQ(dev_vibe_gyro(nullptr) <= 100u, true); // own level, out is optional
+
+    dev_vibe_stop();
+    uint32_t gyro_max = 99;
+    const uint32_t g = dev_vibe_gyro(&gyro_max);
+    EXPECT_EQ(gyro_max, g); // the peak restarted with the stop
+
+    // A fresh start replays the same sequence: the generator has a fixed seed.
+    dev_init();
+    for (size_t i = 0; i < first.size(); ++i)
+        ASSERT_EQ(dev_vibe_accel(nullptr), first[i]) << i;
+}
+
+TEST_F(SimDevicesTest, AllocRoundsUpToEightBytes)
+{
+    auto* a = static_cast<unsigned char*>(dev_alloc(1));
+    auto* b = static_cast<unsigned char*>(dev_alloc(9));
+    auto* c = static_cast<unsigned char*>(dev_alloc(8));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 8, 0u);
+    EXPECT_EQ(b - a, 8);
+    EXPECT_EQ(c - b, 16);
+    EXPECT_EQ(dev_alloc(0), nullptr);
+    EXPECT_EQ(dev_alloc(SIZE_MAX), nullptr); // no wrap-around in the rounding
+    EXPECT_EQ(dev_alloc(1u << 30), nullptr); // larger than the arena
+}
+
+TEST_F(SimDevicesTest, RemoteMagnetometerFollowsSerialFour)
+{
+    EXPECT_FALSE(remote_mag_configured());
+    param_set(PARAM_SERIAL_4, 1);
+    EXPECT_TRUE(remote_mag_configured());
+    param_set(PARAM_SERIAL_4, 257); // the whole word counts, not its low byte
+    EXPECT_FALSE(remote_mag_configured());
+}
+
+} // namespace
