@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZR_HAVE_X86 1
+#endif
+
 namespace {
 
 // Both layers in one block, background first, for the whole run.
@@ -80,9 +85,95 @@ void gfx_blend_row_reference(Pixel* dst, const Pixel* image, const Pixel* under,
     }
 }
 
+#if ZR_HAVE_X86
+namespace {
+
+// Eight pixels a step in single-precision lanes. The products are the same
+// correctly rounded float products as the scalar rule; the sum is then taken
+// error-free (TwoSum: s + e is exactly pa + pb), and truncation of the exact
+// sum is trunc(s), less one when s is a whole number and e is negative. No
+// fused multiply-adds: the intrinsics are used as written.
+// One channel of eight pixels; a and b are the channel values as floats.
+// The result is the exact truncation in the low byte of each lane. It cannot
+// exceed 255 nor fall below 0: (1 - t) + t rounds to at most 1 + 2^-24.
+__attribute__((target("avx2"))) inline __m256i blend_channel8(__m256 a, __m256 b, __m256 u, __m256 t) {
+    const __m256 pa = _mm256_mul_ps(u, a);
+    const __m256 pb = _mm256_mul_ps(t, b);
+    const __m256 s = _mm256_add_ps(pa, pb);
+    const __m256 bb = _mm256_sub_ps(s, pa);
+    const __m256 e = _mm256_add_ps(_mm256_sub_ps(pa, _mm256_sub_ps(s, bb)), _mm256_sub_ps(pb, bb));
+    const __m256i n = _mm256_cvttps_epi32(s);
+    const __m256 whole = _mm256_cmp_ps(_mm256_cvtepi32_ps(n), s, _CMP_EQ_OQ);
+    const __m256 below = _mm256_cmp_ps(e, _mm256_setzero_ps(), _CMP_LT_OQ);
+    return _mm256_add_epi32(n, _mm256_castps_si256(_mm256_and_ps(whole, below)));  // adds -1 where both hold
+}
+
+// Channel c (0 blue .. 3 alpha) of eight pixels as floats.
+__attribute__((target("avx2"))) inline __m256 channel8(__m256i px, __m256i pick) {
+    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(px, pick));
+}
+
+__attribute__((target("avx2"))) void blend_row_avx2(Pixel* dst, const Pixel* image, const Pixel* under, int n) {
+    // Byte shuffles that move channel c of each pixel to the low byte of its lane.
+    const __m256i pick0 = _mm256_setr_epi8(0, -1, -1, -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1, 0, -1, -1, -1, 4,
+                                           -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1);
+    const __m256i pick1 = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, 1, -1, -1, -1, 5,
+                                           -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
+    const __m256i pick2 = _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1, 2, -1, -1, -1,
+                                           6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1);
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5,
+                                                9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i img = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(image + i));
+        const __m256i und = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
+        const __m256i alpha = _mm256_srli_epi32(img, 24);
+        // Whole runs of transparent or opaque pixels are common: the overlay
+        // is mostly empty and sprites mostly solid.
+        const int zero_mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256())));
+        if (zero_mask == 0xFF) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), und);
+            continue;
+        }
+        const int full_mask =
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))));
+        if (full_mask == 0xFF) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), img);
+            continue;
+        }
+        const __m256 t = _mm256_div_ps(_mm256_cvtepi32_ps(alpha), _mm256_set1_ps(255.0f));
+        const __m256 u = _mm256_sub_ps(_mm256_set1_ps(1.0f), t);
+        const __m256i n0 = blend_channel8(channel8(und, pick0), channel8(img, pick0), u, t);
+        const __m256i n1 = blend_channel8(channel8(und, pick1), channel8(img, pick1), u, t);
+        const __m256i n2 = blend_channel8(channel8(und, pick2), channel8(img, pick2), u, t);
+        const __m256i n3 = blend_channel8(_mm256_cvtepi32_ps(_mm256_srli_epi32(und, 24)), _mm256_cvtepi32_ps(alpha), u, t);
+        // Back to bytes: pack within each 128-bit half, then put each pixel's
+        // four channels together.
+        const __m256i p01 = _mm256_packus_epi32(n0, n1);
+        const __m256i p23 = _mm256_packus_epi32(n2, n3);
+        const __m256i bytes = _mm256_packus_epi16(p01, p23);  // per half: c0 x4, c1 x4, c2 x4, c3 x4
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_shuffle_epi8(bytes, interleave));
+    }
+    if (i < n) gfx_blend_row_reference(dst + i, image + i, under + i, n - i);
+}
+
+using RowBlender = void (*)(Pixel*, const Pixel*, const Pixel*, int);
+
+RowBlender choose_row_blender() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? blend_row_avx2 : gfx_blend_row_reference;
+}
+
+const RowBlender s_row_blender = choose_row_blender();
+
+}  // namespace
+
+void gfx_blend_row(Pixel* dst, const Pixel* image, const Pixel* under, int n) { s_row_blender(dst, image, under, n); }
+#else
 void gfx_blend_row(Pixel* dst, const Pixel* image, const Pixel* under, int n) {
     gfx_blend_row_reference(dst, image, under, n);
 }
+#endif
 
 void gfx_blend_block(Pixel* dst, const Pixel* image, const Pixel* under, int stride, int /*height*/, int x, int y,
                      int w, int h) {

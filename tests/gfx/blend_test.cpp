@@ -61,4 +61,28 @@ TEST(BlendBlock, FastPathMatchesReference) {
     for (int i = 0; i < n; ++i) ASSERT_EQ(fast[i], ref[i]) << "pixel " << i << std::hex << " image " << image[i];
 }
 
+// Every (alpha, under, image) channel combination, and runs of fully
+// transparent and fully opaque pixels that take the shortcuts.
+TEST(BlendBlock, FastPathExhaustiveChannels) {
+    const int n = 256 * 256;
+    std::vector<Pixel> image(n), under(n), fast(n), ref(n);
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        for (int i = 0; i < n; ++i) {
+            const uint32_t a = i & 0xFF, b = i >> 8;
+            // Colour channels see (a, b) and (b, a); the alpha channel is the image's own.
+            image[i] = (static_cast<Pixel>(alpha) << 24) | (b << 16) | (a << 8) | b;
+            under[i] = (a << 24) | (a << 16) | (b << 8) | a;
+        }
+        gfx_blend_row(fast.data(), image.data(), under.data(), n);
+        gfx_blend_row_reference(ref.data(), image.data(), under.data(), n);
+        for (int i = 0; i < n; ++i) ASSERT_EQ(fast[i], ref[i]) << "alpha " << alpha << " pixel " << i;
+    }
+    std::vector<Pixel> runs(64);
+    for (int i = 0; i < 64; ++i) runs[i] = (i < 24 ? 0x00u : i < 48 ? 0xFFu : 0x80u) << 24 | 0x123456u;
+    std::vector<Pixel> u2(64, 0xFF654321u), f2(64), r2(64);
+    gfx_blend_row(f2.data(), runs.data(), u2.data(), 64);
+    gfx_blend_row_reference(r2.data(), runs.data(), u2.data(), 64);
+    EXPECT_EQ(f2, r2);
+}
+
 }  // namespace
