@@ -1,0 +1,51 @@
+// Integer point-splat primitives of the traffic page: a point spread with
+// bilinear 16.16 weights over the four pixels around it, circles and lines
+// made of such points, and a symbol turned to any angle whose alpha serves as
+// the coverage of one colour. Their blending rules are their own (not
+// colour_blend).
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/pixel.h"
+
+struct SplatSurface {
+    Pixel* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// A sprite used as a coverage mask: only the alpha byte of each pixel counts.
+struct SymbolImage {
+    const Pixel* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// k = ((weight & 0xFFFFFF) * colour alpha) >> 16 as a byte: 255 gives the
+// colour with alpha 0xFF, 0 leaves the pixel, otherwise every colour channel c
+// moves to c + k (s - c) / 255 and alpha a to a + k (k - a) / 255.
+Pixel blend_coverage(Pixel pixel, uint32_t weight, Pixel colour);
+// a = 0 gives under; a = 255 or a transparent under gives the colour's RGB
+// with alpha a; otherwise each channel u moves to u + a (s - u) / 255 and the
+// alpha u_a to u_a + a (a - u_a) / 255.
+Pixel blend_alpha_byte(uint32_t a, Pixel colour, Pixel under);
+
+// Spreads a point over the pixels (ix, iy) .. (ix + 1, iy + 1) around it
+// (ix = floor-like integer part) with 16.16 bilinear weights; pixels outside
+// the surface are skipped.
+void plot_point(const SplatSurface& s, float x, float y, Pixel colour);
+// Points at steps of 1 / (2r) radians over the upper and lower half; nothing
+// for r <= 0.
+void draw_point_circle(const SplatSurface& s, Pixel colour, float cx, float cy, float r);
+// Unit steps from (x0, y0) towards (x1, y1) while on the surface and not past
+// the end point. Always returns false.
+bool draw_point_line(const SplatSurface& s, float x0, float y0, float x1, float y1, Pixel colour);
+
+// Bilinear alpha at (x, y), pixels outside the picture counting as 0.
+uint32_t sample_alpha(const SymbolImage& symbol, float x, float y);
+// The symbol centred on (x, y), turned clockwise by degrees, in colour with
+// its alpha as coverage, over the pixels of under (which may be the same
+// surface). False, drawing nothing, when the turned picture does not fit.
+bool draw_symbol_rotated(const SplatSurface& s, const SplatSurface& under, const SymbolImage& symbol, Pixel colour,
+                         float x, float y, float degrees);
