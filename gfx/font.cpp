@@ -1,0 +1,127 @@
+#include "gfx/font.h"
+
+#include <cstdint>
+
+#include "device/param_store.h"
+#include "gfx/blend.h"
+
+namespace {
+
+constexpr int MISSING_ADVANCE = 7;  // a character the font lacks draws nothing and moves on by this
+
+// Index of ch in the font's character set, first match wins; -1 if absent.
+int glyph_index(const Font& f, char ch) {
+    if (ch == '\0') return -1;
+    for (int i = 0; f.charset[i] != '\0'; ++i)
+        if (f.charset[i] == ch) return i;
+    return -1;
+}
+
+// Blend weight of a 4-bit coverage value: (v * 16) / 255, so full coverage
+// is 240/255 and text never quite replaces what lies under it.
+constexpr float COVERAGE_WEIGHT[16] = {
+        0.0f / 255.0f,   16.0f / 255.0f,  32.0f / 255.0f,  48.0f / 255.0f,  64.0f / 255.0f,  80.0f / 255.0f,
+        96.0f / 255.0f,  112.0f / 255.0f, 128.0f / 255.0f, 144.0f / 255.0f, 160.0f / 255.0f, 176.0f / 255.0f,
+        192.0f / 255.0f, 208.0f / 255.0f, 224.0f / 255.0f, 240.0f / 255.0f,
+};
+
+// Draws glyph i with its left column at x and its top row at y + 1. The
+// position is 64-bit so that a cursor walking off the surface cannot overflow.
+void draw_glyph(Pixel* s, int w, int h, const Font& f, int i, int64_t x, int64_t y, Pixel c) {
+    const int start = f.offsets[i];
+    const int end = f.offsets[i + 1];
+    // Whole glyph off the surface: nothing to do.
+    if (x >= w || x + (end - start) <= 0 || y >= h || y + f.height < 0) return;
+    for (int r = 0; r < f.height; ++r) {
+        // Strip row r (0 = bottom line) lands on screen row y + height - r.
+        const int64_t sy = y + f.height - r;
+        if (sy < 0 || sy >= h) continue;
+        const uint8_t* row = f.strip + (r * f.pitch) / 2;
+        for (int col = start; col < end; ++col) {
+            const int64_t sx = x + (col - start);
+            if (sx < 0 || sx >= w) continue;
+            const uint8_t byte = row[col / 2];
+            const int v = (col & 1) ? (byte & 0x0F) : (byte >> 4);
+            if (v == 0) continue;
+            const int px = static_cast<int>(sx), py = static_cast<int>(sy);
+            put_pixel(s, w, h, px, py, colour_blend(get_pixel(s, w, h, px, py), c, COVERAGE_WEIGHT[v]));
+        }
+    }
+}
+
+int64_t text_width64(const Font* f, const char* text) {
+    int64_t width = 0;
+    if (text == nullptr) return 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        const int i = f ? glyph_index(*f, *p) : -1;
+        width += i < 0 ? MISSING_ADVANCE : f->offsets[i + 1] - f->offsets[i];
+    }
+    return width;
+}
+
+void draw_text64(Pixel* s, int w, int h, FontId font, int64_t x, int64_t y, Pixel c, const char* text) {
+    const Font* f = font_get(font);
+    if (text == nullptr) return;
+    for (const char* p = text; *p != '\0'; ++p) {
+        const int i = f ? glyph_index(*f, *p) : -1;
+        if (i < 0) {
+            x += MISSING_ADVANCE;
+            continue;
+        }
+        draw_glyph(s, w, h, *f, i, x, y, c);
+        x += f->offsets[i + 1] - f->offsets[i];
+    }
+}
+
+}  // namespace
+
+void draw_text(Pixel* s, int w, int h, FontId font, int x, int y, Pixel c, const char* text) {
+    draw_text64(s, w, h, font, x, y, c, text);
+}
+
+void draw_text_centred(Pixel* s, int w, int h, FontId font, int x, int y, Pixel c, const char* text) {
+    const Font* f = font_get(font);
+    const int64_t width = text_width64(f, text);
+    const int height = f ? f->height : 0;
+    draw_text64(s, w, h, font, x - width / 2, y - height / 2, c, text);
+}
+
+void draw_text_right(Pixel* s, int w, int h, FontId font, int x, int y, Pixel c, const char* text) {
+    draw_text64(s, w, h, font, x - text_width64(font_get(font), text), y, c, text);
+}
+
+int draw_char(Pixel* s, int w, int h, FontId font, int x, int y, Pixel c, char ch) {
+    const Font* f = font_get(font);
+    const int i = f ? glyph_index(*f, ch) : -1;
+    if (i < 0) return MISSING_ADVANCE;
+    draw_glyph(s, w, h, *f, i, x, y, c);
+    return f->offsets[i + 1] - f->offsets[i];
+}
+
+int text_width(FontId font, const char* text) {
+    // A text long enough to overflow would not fit any display; saturate.
+    const int64_t width = text_width64(font_get(font), text);
+    return width > INT32_MAX ? INT32_MAX : static_cast<int>(width);
+}
+
+int char_width(FontId font, char ch) {
+    const Font* f = font_get(font);
+    const int i = f ? glyph_index(*f, ch) : -1;
+    return i < 0 ? MISSING_ADVANCE : f->offsets[i + 1] - f->offsets[i];
+}
+
+FontId font_for_size(int size) {
+    // Nominal sizes to fonts: LCD family (UI FONT = 1) and proportional family.
+    struct SizeRow {
+        int size;
+        FontId lcd;
+        FontId proportional;
+    };
+    static constexpr SizeRow rows[] = {
+        {10, 0, 5}, {14, 2, 6}, {17, 2, 7}, {20, 3, 8}, {25, 4, 9},
+    };
+    const bool lcd = param_get(PARAM_UI_FONT) == 1;
+    for (const SizeRow& r : rows)
+        if (r.size == size) return lcd ? r.lcd : r.proportional;
+    return 0;
+}
