@@ -9,8 +9,8 @@
 
 #include "gfx/pixel.h"
 
-// The display mode is PARAM_UNIT_FUNCTION read as a byte; 5 or more counts
-// as attitude.
+// The display mode is PARAM_UNIT_FUNCTION read as a byte; any value other
+// than 1 and 4 shows the attitude page.
 enum DisplayMode : int32_t {
     MODE_ATTITUDE = 0,
     MODE_HEADING = 1,
@@ -79,3 +79,15 @@ bool install_allowed_get();
 // One-second flash flag for blinking status flags (host second tick).
 void icon_flash_toggle();
 bool icon_flash_phase();
+
+// Pieces of the frame render shared with the pages.
+// The red status flag (ALIGN, NO MAG or MAG CAL) for the page being drawn,
+// blended onto the overlay while the flash phase is on. The traffic page
+// shows only ALIGN, the heading page ALIGN only in its rose style.
+void status_flag_draw(Pixel* overlay, DisplayMode page);
+// The 320 x 25 bottom bar, its bottom row on row 237.
+void bottom_bar_draw(Pixel* overlay);
+// Overlay blended into the background, overlay cleared.
+void flatten_layers();
+// Overlay over background into the frame buffer.
+void compose_frame(Pixel* frame);

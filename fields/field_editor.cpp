@@ -1,0 +1,11 @@
+// The field editor comes with its own change; until then it never opens
+// and passes every event on.
+#include "fields/field_editor.h"
+
+void field_editor_open() {}
+void field_editor_close() {}
+int32_t field_editor_handle(int32_t event) { return event; }
+void field_editor_draw() {}
+bool field_editor_active() { return false; }
+bool field_editor_changed() { return false; }
+void button_legends_draw(Pixel*) {}

@@ -1,0 +1,143 @@
+#include "pages/demo_data.h"
+
+#include <cmath>
+
+#include "device/param_store.h"
+#include "device/sim_devices.h"
+#include "nav/heading_bug.h"
+
+static DemoState s_demo;
+
+namespace {
+
+float wrap180(float a)
+{
+    while (a > 180.0f)
+        a -= 360.0f;
+    while (a < -180.0f)
+        a += 360.0f;
+    return a;
+}
+
+float wrap360(float a)
+{
+    while (a >= 360.0f)
+        a -= 360.0f;
+    while (a < 0.0f)
+        a += 360.0f;
+    return a;
+}
+
+// The vertical-speed filter: a lag of 200 steps on the pitch. Shared by the
+// frame step and the getter, which both advance it.
+int32_t vs_filter_step()
+{
+    float l = s_demo.vs_acc / 200.0f;
+    s_demo.vs_acc += s_demo.demo_pitch - l;
+    return static_cast<int32_t>(lroundf(l * 180.0f));
+}
+
+} // namespace
+
+void demo_init() { s_demo = DemoState{}; }
+
+void demo_reset()
+{
+    s_demo.demo_roll = 0.0f;
+    s_demo.demo_pitch = 0.0f;
+    s_demo.vs_acc = 0.0f;
+    s_demo.g_acc = 0.0f;
+    s_demo.demo_g = 0.0f;
+    s_demo.demo_alt_ft = 6000;
+}
+
+void demo_step()
+{
+    DemoState& d = s_demo;
+
+    // Roll rocks between about -5 and +5 degrees.
+    d.demo_roll += static_cast<float>(d.roll_dir) * 0.02f;
+    if (std::fabs(d.demo_roll) > 5.0f)
+        d.roll_dir = -d.roll_dir;
+
+    // The load factor follows 1 + pitch / 12 with a lag of about 40 frames.
+    d.demo_g = d.g_acc / 40.0f;
+    d.g_acc += (d.demo_pitch / 12.0f + 1.0f) - d.demo_g;
+
+    // Altitude from the filtered vertical speed, kept inside 5000..15000 ft.
+    int32_t v = vs_filter_step();
+    d.demo_alt_ft += (v / 100) * d.alt_dir;
+    if (d.demo_alt_ft > 15000) {
+        d.demo_alt_ft = 15000;
+        d.alt_dir = -1;
+    } else if (d.demo_alt_ft < 5000) {
+        d.demo_alt_ft = 5000;
+        d.alt_dir = 1;
+    }
+
+    // Pitch climbs three times slower than it descends, between -5 and +10.
+    if (d.pitch_dir >= 0)
+        d.demo_pitch += static_cast<float>(d.pitch_dir) * 0.02f;
+    else
+        d.demo_pitch += static_cast<float>(d.pitch_dir) * 0.06f;
+    if (d.demo_pitch > 10.0f && d.pitch_dir == 1)
+        d.pitch_dir = -1;
+    else if (d.demo_pitch < -5.0f && d.pitch_dir == -1)
+        d.pitch_dir = 1;
+}
+
+float demo_roll_get() { return s_demo.demo_roll; }
+float demo_pitch_get() { return s_demo.demo_pitch; }
+float demo_g_get() { return s_demo.demo_g; }
+int32_t demo_vs_get() { return vs_filter_step(); }
+int32_t demo_alt_get() { return s_demo.demo_alt_ft; }
+
+int32_t demo_baro_correction(float inhg)
+{
+    float a = (inhg - 28.0f) * 100.0f;
+    float cubic = -3e-7f * a * a * a + 0.0014f * a * a - 9.7612f * a + 1833.92f;
+    return static_cast<int32_t>(lroundf(-cubic));
+}
+
+int32_t demo_indicated_alt_get()
+{
+    float setting = dev_baro_setting();
+    if (param_get_byte(PARAM_BARO_UNITS) == 1)
+        setting /= 33.8639f; // the counter holds millibars
+    return s_demo.demo_alt_ft + demo_baro_correction(setting);
+}
+
+float demo_airspeed_get() { return 100.0f - 4.0f * s_demo.demo_pitch; }
+
+float demo_slip_get()
+{
+    float r = s_demo.slip_acc / 10.0f;
+    s_demo.slip_acc += s_demo.demo_roll / 5.0f - r;
+    return r;
+}
+
+float demo_aoa_get() { return param_get_byte(PARAM_DEMO_MODE) == 1 ? s_demo.demo_pitch : dev_pitch(); }
+
+float demo_distance_get()
+{
+    s_demo.demo_distance_nm -= 0.002f;
+    if (s_demo.demo_distance_nm < 0.0f)
+        s_demo.demo_distance_nm = 20.0f; // the route starts again
+    return s_demo.demo_distance_nm;
+}
+
+float demo_ground_speed_get() { return 155.0f; }
+float demo_xte_get() { return -0.5f; }
+
+float demo_track_get()
+{
+    float d = wrap180(s_demo.demo_track - heading_bug_smoothed_read());
+    s_demo.demo_track = wrap360(s_demo.demo_track - 0.01f * d);
+    return s_demo.demo_track;
+}
+
+float demo_desired_track_get() { return 24.0f; }
+float demo_bearing_get() { return 16.0f; }
+// The trim word is an integer; its third is taken in whole degrees.
+float demo_oat_get() { return static_cast<float>(param_get(PARAM_OAT_TRIM) / 3 + 23); }
+const char* demo_waypoint_get() { return " KABQ"; }

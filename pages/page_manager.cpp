@@ -1,0 +1,619 @@
+#include "pages/page_manager.h"
+
+#include <cstdlib>
+
+#include "device/controls.h"
+#include "device/param_store.h"
+#include "device/sim_devices.h"
+#include "fields/field_editor.h"
+#include "fields/field_layouts.h"
+#include "fields/fields.h"
+#include "flightdata/autopilot.h"
+#include "flightdata/compass_cal.h"
+#include "flightdata/magnetometer.h"
+#include "gfx/blend.h"
+#include "gfx/sprites.h"
+#include "nav/heading_page.h"
+#include "nav/hsi_arc.h"
+#include "nav/overlay_timeout.h"
+#include "nav/set_value_overlays.h"
+#include "nav/traffic_page.h"
+#include "nav/value_box.h"
+#include "pages/demo_data.h"
+#include "pages/set_value_sequences.h"
+#include "setup/calibration.h"
+#include "setup/installer_menu.h"
+#include "xpdr/xpdr_control.h"
+
+// The attitude page and the start-up screen.
+void attitude_frame(Pixel* frame, int32_t style, bool no_fields);
+bool alert_active_get();
+void alert_acknowledge();
+bool startup_done();
+void startup_screen_skip();
+void startup_screen_draw(Pixel* layer);
+
+namespace {
+
+struct ControlTiming {
+    int32_t down = 0;     // the level has been seen down
+    int32_t counting = 0; // hold timing runs
+    int32_t count = 0;    // passes since the press
+};
+
+struct EventDetector {
+    ControlTiming knob{};
+    ControlTiming left{};
+    ControlTiming right{};
+    int32_t both_mode = 0;
+    // A hold or both-buttons event has been reported: the next release
+    // reports nothing.
+    int32_t consumed = 0;
+    int32_t knob_speed = 0; // 2 x the detents of the last turn
+};
+
+struct PageManager {
+    EventDetector detector{};
+    int32_t pending = EV_NONE;
+    DisplayMode mode = MODE_ATTITUDE;
+    bool install_mode = false;   // 1 INSTALL menu, 0 SETUP menu
+    bool install_allowed = false;
+    bool icon_flash_phase = false;
+    int32_t clear_frames_left = 2;
+};
+
+constexpr int STATUS_FLAG_X = 229;
+constexpr int STATUS_FLAG_Y = 62;
+constexpr int BOTTOM_BAR_BOTTOM = 238; // one below its last row
+
+constexpr int32_t KNOB_SPEED_CAP = 40;
+
+// PARAM_AID_MODE: 3 aids the heading with the ZR-Mag.
+constexpr uint8_t AID_ZRMAG = 3;
+
+bool mag_configured() { return param_get_byte(PARAM_SERIAL_4) == 1; }
+
+} // namespace
+
+static PageManager s_pm;
+
+DisplayMode display_mode_from_param(int32_t value)
+{
+    // Read as a byte. 2 and 3 are no display modes of their own and, like
+    // 5 or more, show the attitude page.
+    switch (static_cast<uint8_t>(value)) {
+    case MODE_HEADING:
+        return MODE_HEADING;
+    case MODE_TRAFFIC:
+        return MODE_TRAFFIC;
+    default:
+        return MODE_ATTITUDE;
+    }
+}
+
+void page_manager_init()
+{
+    s_pm = PageManager{};
+    s_pm.mode = display_mode_from_param(param_get(PARAM_UNIT_FUNCTION));
+    // A control held during start-up reports no press.
+    s_pm.detector.knob.down = knob_pushed_level() != 0;
+    s_pm.detector.left.down = left_pressed_level() != 0;
+    s_pm.detector.right.down = right_pressed_level() != 0;
+    s_pm.install_allowed = true;
+    sequence_init();
+}
+
+// ---------------------------------------------------------------------------
+// Event detector
+
+namespace {
+
+void report(int32_t event) { s_pm.pending = event; }
+
+// Step 3: counts the passes a control is held; fires its hold once, at
+// exactly 100 passes.
+bool hold_step(ControlTiming& c, int32_t event)
+{
+    if (!c.counting)
+        return false;
+    c.count += 1;
+    if (c.count != HOLD_PASSES)
+        return false;
+    report(event);
+    s_pm.detector.consumed = 1;
+    return true;
+}
+
+// Steps 4-6 for one control. Returns true when it saw a press or release.
+bool edge_step(ControlTiming& c, int32_t level, int32_t down_event, int32_t push_event, bool push_blocked_by_both)
+{
+    EventDetector& d = s_pm.detector;
+    if (level && !c.down) {
+        report(down_event);
+        d.consumed = 0;
+        c.down = 1;
+        c.counting = 1;
+    } else if (!level && c.down) {
+        const bool blocked = d.consumed || (push_blocked_by_both && d.both_mode);
+        if (!blocked)
+            report(push_event);
+        d.consumed = 0;
+        c.down = 0;
+        c.counting = 0;
+    } else {
+        return false;
+    }
+    d.knob.count = 0;
+    d.left.count = 0;
+    d.right.count = 0;
+    return true;
+}
+
+} // namespace
+
+void detect_control_event()
+{
+    if (s_pm.pending != EV_NONE)
+        return;
+    EventDetector& d = s_pm.detector;
+    const int32_t k = knob_pushed_level();
+    const int32_t l = left_pressed_level();
+    const int32_t r = right_pressed_level();
+
+    // Both buttons.
+    if (l) {
+        if (!d.both_mode && r) {
+            report(EV_BOTH_DOWN);
+            d.left = ControlTiming{1, 1, 0};
+            d.right = ControlTiming{1, 1, 0};
+            d.both_mode = 1;
+            d.consumed = 1;
+            return;
+        }
+    } else if (d.both_mode && !r) {
+        report(EV_BOTH_UP);
+        d.left = ControlTiming{};
+        d.right = ControlTiming{};
+        d.both_mode = 0;
+        return;
+    }
+
+    // Holds.
+    if (hold_step(d.knob, EV_KNOB_HOLD) || hold_step(d.left, EV_LEFT_HOLD) || hold_step(d.right, EV_RIGHT_HOLD)) {
+        if (!l && !r)
+            d.both_mode = 0;
+        return;
+    }
+
+    // Presses and releases, one control per pass.
+    if (!edge_step(d.knob, k, EV_KNOB_DOWN, EV_KNOB_PUSH, false))
+        if (!edge_step(d.left, l, EV_LEFT_DOWN, EV_LEFT_PUSH, true))
+            edge_step(d.right, r, EV_RIGHT_DOWN, EV_RIGHT_PUSH, true);
+
+    if (!l && !r)
+        d.both_mode = 0;
+    if (s_pm.pending == EV_NONE) {
+        const int32_t step = turn_step_take();
+        if (step > 0)
+            report(EV_KNOB_RIGHT);
+        else if (step < 0)
+            report(EV_KNOB_LEFT);
+        d.knob_speed = 2 * std::abs(step);
+    }
+}
+
+int32_t control_event_pending() { return s_pm.pending; }
+
+int32_t control_event_take()
+{
+    const int32_t e = s_pm.pending;
+    s_pm.pending = EV_NONE;
+    return e;
+}
+
+int32_t knob_step()
+{
+    EventDetector& d = s_pm.detector;
+    if (d.knob_speed < 3)
+        return 1;
+    if (d.knob_speed > KNOB_SPEED_CAP)
+        d.knob_speed = KNOB_SPEED_CAP;
+    return d.knob_speed;
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+bool nothing_modal_open()
+{
+    return !set_baro_active() && !dg_adjust_attitude_active() && !dg_adjust_heading_active() &&
+           !heading_bug_active() && !autopilot_select_active() && !set_alt_active() && !set_vs_active() &&
+           !field_editor_active() && !installer_menu_active() && !brightness_is_open() && !xpdr_page_is_open() &&
+           !traffic_menu_is_open();
+}
+
+DisplayMode display_mode() { return s_pm.mode; }
+
+bool current_layout_has_fields() { return field_layout_has_fields(s_pm.mode, field_layout_current(s_pm.mode)); }
+
+bool install_mode_get() { return s_pm.install_mode; }
+void install_mode_set(bool install) { s_pm.install_mode = install; }
+bool install_allowed_get() { return s_pm.install_allowed; }
+
+void icon_flash_toggle() { s_pm.icon_flash_phase = !s_pm.icon_flash_phase; }
+bool icon_flash_phase() { return s_pm.icon_flash_phase; }
+
+// ---------------------------------------------------------------------------
+// Dispatcher
+
+namespace {
+
+bool is_turn(int32_t e) { return e == EV_KNOB_RIGHT || e == EV_KNOB_LEFT; }
+
+// The knob hold: attitude -> heading -> traffic (with the link) -> attitude.
+// FUNCTION LOCK keeps attitude and heading where they are, except that the
+// traffic page can always be left for the heading page.
+DisplayMode next_display_mode(DisplayMode mode, bool lock, bool link)
+{
+    switch (mode) {
+    case MODE_HEADING:
+        return link ? MODE_TRAFFIC : (lock ? MODE_HEADING : MODE_ATTITUDE);
+    case MODE_TRAFFIC:
+        return lock ? MODE_HEADING : MODE_ATTITUDE;
+    default:
+        return lock ? MODE_ATTITUDE : MODE_HEADING;
+    }
+}
+
+void display_mode_switch()
+{
+    const bool lock = param_get_byte(PARAM_FUNCTION_LOCK) != 0;
+    const bool link = param_get_byte(PARAM_SERIAL_3) == 1;
+    const DisplayMode next = next_display_mode(s_pm.mode, lock, link);
+    param_set(PARAM_USER_VIEW, field_layout_current(next));
+    param_set(PARAM_UNIT_FUNCTION, next);
+    s_pm.mode = next;
+    overlays_close_all();
+}
+
+// Demonstration mode, both buttons held: the flight and the factory
+// settings start again.
+void demonstration_reset()
+{
+    const int32_t demo_mode = param_get(PARAM_DEMO_MODE);
+    field_layouts_reset();
+    demo_reset();
+    param_commit();
+    param_set(PARAM_DEMO_MODE, demo_mode);
+    installer_menu_reload();
+}
+
+// Transponder ready to answer an IDENT: not in standby, bit 0 (no
+// communication) and bit 3 (waiting) clear.
+bool xpdr_ident_allowed()
+{
+    constexpr uint32_t XPDR_NO_COMM = 1u << 0;
+    constexpr uint32_t XPDR_WAITING = 1u << 3;
+    return dev_xpdr_mode() != 0 && (dev_xpdr_status() & (XPDR_NO_COMM | XPDR_WAITING)) == 0;
+}
+
+// The left push: opens the editor or menu of the page, walks from the
+// editor to the SETUP and INSTALL menus, and otherwise closes what is open.
+void left_push()
+{
+    const bool fields = current_layout_has_fields();
+    if (nothing_modal_open()) {
+        if (fields) {
+            if (s_pm.mode == MODE_TRAFFIC)
+                traffic_menu_open();
+            field_editor_open();
+        }
+        s_pm.install_mode = false;
+        if (nothing_modal_open() && !fields && param_get_byte(PARAM_SERIAL_2) == 1 && xpdr_ident_allowed())
+            dev_ident_start();
+        return;
+    }
+    if (traffic_menu_is_open()) {
+        traffic_menu_close();
+        overlays_close_all();
+    } else if (field_editor_active() && !s_pm.install_mode && !field_editor_changed()) {
+        field_editor_close();
+        s_pm.install_mode = false;
+        installer_menu_open(); // SETUP
+    } else if (installer_menu_active() && !s_pm.install_mode && !installer_menu_touched()) {
+        installer_menu_open();
+        if (s_pm.install_allowed)
+            s_pm.install_mode = true; // INSTALL
+        else
+            overlays_close_all();
+    } else if (dev_gyro_cal_state() == GYRO_CAL_CALIBRATING) {
+        // The gyro calibration cannot be left halfway.
+    } else if (mag_cal_state() == MAG_CAL_COLLECTING) {
+        mag_cal_cancel();
+    } else if (xpdr_page_is_open()) {
+        xpdr_page_close();
+        sequence_end();
+    } else if (installer_menu_active() && s_pm.install_mode && installer_menu_nested_editing()) {
+        // The installation procedure keeps the left button for itself.
+    } else if (autopilot_select_active()) {
+        autopilot_select_handle(EV_LEFT_PUSH);
+        sequence_end();
+    } else {
+        overlays_close_all();
+        sequence_end();
+    }
+}
+
+// The first active element, menu or page overlay takes the event.
+int32_t modal_chain(int32_t e)
+{
+    if (set_baro_active())
+        return set_baro_handle(e);
+    if (dg_adjust_attitude_active())
+        return dg_adjust_attitude_handle(e);
+    if (dg_adjust_heading_active())
+        return dg_adjust_heading_handle(e);
+    if (heading_bug_active())
+        return heading_bug_handle(e);
+    if (autopilot_select_active())
+        return autopilot_select_handle(e);
+    if (set_alt_active())
+        return set_alt_handle(e);
+    if (set_vs_active())
+        return set_vs_handle(e);
+    if (installer_menu_active())
+        return installer_menu_handle(e);
+    if (brightness_is_open())
+        return brightness_handle(e);
+    if (xpdr_page_is_open())
+        return xpdr_handle(e);
+    if (traffic_menu_is_open())
+        return traffic_page_handle(e);
+    // Nothing open: the arc sees the knob for its range and passes it on.
+    if (s_pm.mode == MODE_HEADING && heading_page_style() == HEADING_STYLE_ARC && !field_editor_active())
+        arc_range_handle(e);
+    return e;
+}
+
+// Rules 2 to 15 for one event; returns when it is consumed.
+void dispatch(int32_t e)
+{
+    overlay_timeout_restart();
+
+    // Device hooks; neither fires on the desktop.
+    const bool any_held = knob_pushed_level() || left_pressed_level() || right_pressed_level();
+    if (dev_wake_hook() && any_held) {
+        dev_wake_action();
+        return;
+    }
+    if (dev_on_battery() && e == EV_LEFT_HOLD && right_pressed_level()) {
+        dev_power_action();
+        return;
+    }
+
+    // The start-up screen takes every event; a button push ends it.
+    if (!startup_done()) {
+        if (e == EV_KNOB_PUSH || e == EV_LEFT_PUSH || e == EV_RIGHT_PUSH)
+            startup_screen_skip();
+        return;
+    }
+
+    if (s_pm.mode == MODE_ATTITUDE && alert_active_get() && e == EV_KNOB_PUSH) {
+        alert_acknowledge();
+        return;
+    }
+
+    if (param_get(PARAM_DEMO_MODE) != 0 && left_pressed_level() && right_pressed_level()) {
+        demonstration_reset();
+        return;
+    }
+    if (e == EV_KNOB_PUSH && sequence_knob_push())
+        return;
+
+    if (e == EV_RIGHT_HOLD && nothing_modal_open()) {
+        brightness_open();
+        return;
+    }
+    if (brightness_is_open()) {
+        if (e == EV_KNOB_PUSH || e == EV_RIGHT_PUSH) {
+            brightness_close();
+            return;
+        }
+        if (e == EV_LEFT_PUSH) {
+            brightness_handle(e); // AUTO / MANUAL
+            return;
+        }
+    }
+
+    if (e == EV_LEFT_PUSH)
+        left_push();
+    if (e == EV_LEFT_HOLD && nothing_modal_open() && !current_layout_has_fields() &&
+        param_get_byte(PARAM_SERIAL_2) == 1)
+        xpdr_vfr();
+    if (e == EV_KNOB_HOLD && nothing_modal_open()) {
+        display_mode_switch();
+        return;
+    }
+
+    e = modal_chain(e);
+    if (e != EV_NONE)
+        e = field_editor_handle(e);
+    if (e != EV_NONE && s_pm.mode == MODE_TRAFFIC)
+        e = traffic_page_handle(e);
+    if (e == EV_NONE || !current_layout_has_fields())
+        return;
+
+    // A knob turn with nothing open goes straight to the value of the page.
+    if (s_pm.mode == MODE_ATTITUDE) {
+        if (is_turn(e)) {
+            if (!set_baro_active())
+                set_baro_enter();
+            sequence_start(SEQ_T11, 1);
+        }
+    } else if (s_pm.mode == MODE_HEADING) {
+        if (heading_page_style() != HEADING_STYLE_ARC && (ap_heading_bug_shown() || ap_track_bug_shown())) {
+            if (is_turn(e)) {
+                heading_bug_enter();
+                sequence_start(SEQ_T22, 1);
+            }
+            heading_bug_handle(e);
+        }
+    }
+}
+
+} // namespace
+
+void dispatch_control_event()
+{
+    const int32_t e = s_pm.pending;
+    if (e == EV_NONE)
+        return;
+    dispatch(e);
+    s_pm.pending = EV_NONE;
+}
+
+// ---------------------------------------------------------------------------
+// Frame render
+
+namespace {
+
+void blend_sprite(Pixel* layer, SpriteId id, int x, int y) { draw_sprite(layer, sprite_get(id), x, y); }
+
+void overlays_draw_into_box()
+{
+    value_box_clear();
+    field_editor_draw();
+    installer_menu_draw();
+}
+
+void common_end(Pixel* frame, Pixel* overlay)
+{
+    if (nothing_modal_open())
+        battery_indicator_draw(overlay);
+    flatten_layers();
+    compose_frame(frame);
+    gfx_wait();
+    demo_step();
+}
+
+void heading_frame(Pixel* frame, Pixel* overlay, Pixel* background)
+{
+    heading_page_apply_layout();
+    heading_page_draw(overlay, background);
+    bottom_bar_draw(overlay);
+    flatten_layers();
+    status_flag_draw(overlay, MODE_HEADING);
+    overlays_draw_into_box();
+    heading_bug_draw();
+    autopilot_select_draw();
+    set_baro_draw();
+    brightness_draw();
+    set_alt_vs_draw();
+    dg_adjust_heading_draw();
+    gfx_wait();
+    fields_draw(overlay, background);
+    value_box_draw(overlay);
+    button_legends_draw(overlay);
+    calibration_screens_draw(overlay);
+    brightness_legends_draw(overlay);
+    common_end(frame, overlay);
+}
+
+void traffic_frame(Pixel* frame, Pixel* overlay, Pixel* background)
+{
+    traffic_page_draw(overlay, background);
+    bottom_bar_draw(overlay);
+    // The box is emptied here too, so that a box left by another page does
+    // not stay on the traffic page.
+    value_box_clear();
+    traffic_menu_draw();
+    brightness_draw();
+    status_flag_draw(overlay, MODE_TRAFFIC);
+    value_box_draw(overlay);
+    traffic_legends_draw(overlay);
+    brightness_legends_draw(overlay);
+    common_end(frame, overlay);
+}
+
+} // namespace
+
+void status_flag_draw(Pixel* overlay, DisplayMode page)
+{
+    if (!s_pm.icon_flash_phase)
+        return;
+    const bool align_shown = page != MODE_HEADING || heading_page_style() == HEADING_STYLE_ROSE;
+    if ((!dev_alignment_complete() || dev_alignment_restart()) && align_shown) {
+        blend_sprite(overlay, SPRITE_ALIGN_FLAG, STATUS_FLAG_X, STATUS_FLAG_Y);
+        return;
+    }
+    if (page == MODE_TRAFFIC)
+        return;
+    const uint8_t aid = param_get_byte(PARAM_AID_MODE);
+    if (mag_configured() && aid == AID_ZRMAG && !remote_mag_available()) {
+        blend_sprite(overlay, SPRITE_NO_MAG_FLAG, STATUS_FLAG_X, STATUS_FLAG_Y);
+        return;
+    }
+    if (aid >= 1 && aid <= 3 && !mag_calibrated() && (internal_mag_fitted() || mag_configured()))
+        blend_sprite(overlay, SPRITE_MAG_CAL_FLAG, STATUS_FLAG_X, STATUS_FLAG_Y);
+}
+
+void bottom_bar_draw(Pixel* overlay)
+{
+    const Sprite& s = sprite_get(SPRITE_BOTTOM_BAR);
+    blend_sprite(overlay, SPRITE_BOTTOM_BAR, 0, BOTTOM_BAR_BOTTOM - s.height);
+}
+
+void flatten_layers()
+{
+    Pixel* background = gfx_background_layer();
+    Pixel* overlay = gfx_overlay_layer();
+    gfx_blend_block(background, overlay, background, SCREEN_W, SCREEN_H, 0, 0, SCREEN_W, SCREEN_H);
+    gfx_clear(overlay);
+}
+
+void compose_frame(Pixel* frame)
+{
+    gfx_blend_block(frame, gfx_overlay_layer(), gfx_background_layer(), SCREEN_W, SCREEN_H, 0, 0, SCREEN_W,
+                    SCREEN_H);
+}
+
+void render_frame(Pixel* frame)
+{
+    Pixel* background = gfx_background_layer();
+    Pixel* overlay = gfx_overlay_layer();
+
+    // The first two frames start from black.
+    if (s_pm.clear_frames_left > 0) {
+        gfx_clear(frame);
+        gfx_clear(background);
+        gfx_clear(overlay);
+        s_pm.clear_frames_left -= 1;
+    }
+
+    s_pm.mode = display_mode_from_param(param_get(PARAM_UNIT_FUNCTION));
+    const int32_t style = param_get(PARAM_UI_STYLE);
+    gfx_clear(overlay);
+    gfx_clear(background);
+
+    if (!startup_done()) {
+        startup_screen_draw(background);
+        value_box_draw(overlay);
+        overlay_timeout_restart();
+        gfx_wait();
+        compose_frame(frame);
+        gfx_wait();
+        demo_step();
+        return;
+    }
+
+    const bool fields = current_layout_has_fields();
+    if (s_pm.mode == MODE_ATTITUDE || !fields) {
+        attitude_frame(frame, style, !fields);
+        demo_step();
+        return;
+    }
+    if (s_pm.mode == MODE_HEADING)
+        heading_frame(frame, overlay, background);
+    else
+        traffic_frame(frame, overlay, background);
+}
