@@ -1,0 +1,51 @@
+// A stand-in for the host's link transport in the link tests: datagrams queued
+// by the test are handed out byte by byte, writes are kept one per datagram.
+// Include it in exactly one source file of a test program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "link/frame_parser.h"
+
+struct FakeLinkPort {
+    std::deque<std::vector<uint8_t>> inbound;
+    size_t read_pos = 0;
+    std::vector<std::vector<uint8_t>> written;
+
+    void push(const std::vector<uint8_t>& datagram) { inbound.push_back(datagram); }
+    void clear() { *this = FakeLinkPort{}; }
+};
+
+inline FakeLinkPort g_fake_link;
+
+void dev_link_read_byte(int, uint8_t* byte, int* count) {
+    *count = 0;
+    while (!g_fake_link.inbound.empty() && g_fake_link.read_pos >= g_fake_link.inbound.front().size()) {
+        g_fake_link.inbound.pop_front();
+        g_fake_link.read_pos = 0;
+    }
+    if (g_fake_link.inbound.empty()) return;
+    *byte = g_fake_link.inbound.front()[g_fake_link.read_pos++];
+    *count = 1;
+}
+
+void dev_link_write(int, const uint8_t* bytes, size_t length) {
+    g_fake_link.written.emplace_back(bytes, bytes + length);
+}
+
+// Removes flags and escapes of one written frame (test-side, independent of
+// the parser under test).
+inline std::vector<uint8_t> unframe(const std::vector<uint8_t>& f) {
+    std::vector<uint8_t> m;
+    for (size_t i = 1; i + 1 < f.size(); ++i) {
+        if (f[i] == 0x7D && i + 2 < f.size()) {
+            m.push_back(static_cast<uint8_t>(f[++i] ^ 0x20));
+        } else {
+            m.push_back(f[i]);
+        }
+    }
+    return m;
+}
