@@ -27,6 +27,11 @@ float mag_heading_deg();    // heading brought into 0..360 (360 stays 360)
 float mag_heading_raw();    // heading as stored, -180..+180
 bool mag_heading_valid();
 
+// The steadiness verdict last handed to the device layer, and whether one has
+// been given yet (it needs five readings and then fifty heading changes).
+bool mag_steady_known();
+bool mag_heading_steady();
+
 // Diagnostics (magnetometer view of the installer menu).
 float mag_offset_x();
 float mag_offset_y();
@@ -54,3 +59,20 @@ void mag_set_mount(float roll, float pitch, float yaw);
 void mag_mount_apply(float x, float y, float z, float out[3]);
 void mag_set_field_ref(float field_ref_ut);
 void mag_set_field_source(uint8_t source);
+
+// --- Compass calibration, called by the task. Declared here until the
+// compass calibration module publishes its own header.
+int32_t mag_cal_state();      // 0 Idle .. 6 Cancel requested
+int32_t mag_cal_method();     // 0 twelve-point compass rose, 1 turning method
+bool mag_cal_collecting();    // the task hands each reading to the collector
+void rose_collect(float x, float y, float z);
+void turn_collect(float x, float y, float z);
+void rose_step();
+void turn_step();
+// Compass-rose table to its start: current sector 11, sector k at 30k
+// degrees with 50 readings still to take.
+void compass_rose_reset();
+
+// --- Installer menu: reloads its edit copies from the stores. Declared here
+// until the setup module publishes its header.
+void installer_menu_reload();

@@ -37,6 +37,3 @@ __attribute__((weak)) void alert_acknowledge() {}
 __attribute__((weak)) bool startup_done() { return true; }
 __attribute__((weak)) void startup_screen_skip() {}
 __attribute__((weak)) void startup_screen_draw(Pixel*) {}
-
-// flightdata (magnetometer heading): a usable calibration.
-__attribute__((weak)) bool mag_calibrated() { return true; }
