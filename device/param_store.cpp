@@ -76,6 +76,10 @@ bool param_index_ok(int i) { return i >= 0 && i < PARAM_COUNT; }
 
 } // namespace
 
+// Only a run-time StoreIndex built outside a constant expression gets here;
+// the accessors then drop the index as out of range.
+void store_index_out_of_range() {}
+
 void param_load_defaults()
 {
     s_stores.param = {};

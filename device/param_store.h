@@ -68,15 +68,18 @@ constexpr int CAL_COUNT = 200;
 constexpr int LAYOUT_COUNT = 64;
 
 // A CalStore or FieldLayoutStore index that is checked when the program is
-// compiled: `constexpr CalIndex CAL_X{22};` or `cal_get(CalIndex{22})` does
-// not compile when the number lies outside the store.
+// compiled: `constexpr CalIndex CAL_X{22};` does not compile when the number
+// lies outside the store. Declare indices as such constexpr constants; that is
+// where the check happens. (A plain consteval constructor would check every
+// temporary too, but clang 14 crashes on two of them in one function.)
+void store_index_out_of_range(); // not constexpr: reaching it stops a constant evaluation
 template <int N>
 struct StoreIndex {
     int value;
-    consteval explicit StoreIndex(int i) : value(i)
+    constexpr explicit StoreIndex(int i) : value(i)
     {
         if (i < 0 || i >= N)
-            throw "store index out of range"; // a compile error in consteval
+            store_index_out_of_range();
     }
 };
 using CalIndex = StoreIndex<CAL_COUNT>;

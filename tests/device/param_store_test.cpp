@@ -11,6 +11,10 @@ static_assert(!std::is_invocable_v<decltype(param_set), int, int32_t>);
 
 namespace {
 
+constexpr CalIndex CAL_ORIENTATION{13};
+constexpr CalIndex CAL_REMOTE_OFFSET_X{22};
+constexpr LayoutIndex LAYOUT_LAST{63};
+
 class ParamStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -75,8 +79,8 @@ TEST_F(ParamStoreTest, CalStoreStartsAtZeroAndZeroExtendsBytes)
     cal_set_byte(21, 200);
     EXPECT_EQ(cal_get(21), 200);
     cal_set(22, -80000001);
-    EXPECT_EQ(cal_get(CalIndex{22}), -80000001);
-    cal_set(CalIndex{13}, -2);
+    EXPECT_EQ(cal_get(CAL_REMOTE_OFFSET_X), -80000001);
+    cal_set(CAL_ORIENTATION, -2);
     EXPECT_EQ(cal_get_byte(13), 254);
     EXPECT_EQ(cal_get(199), 0);
 }
@@ -100,9 +104,9 @@ TEST_F(ParamStoreTest, LayoutWriteKeepsWordAndLowByte)
         EXPECT_EQ(layout_get_byte(index), r.mirror) << r.value;
         ++index;
     }
-    layout_set(LayoutIndex{63}, 300);
+    layout_set(LAYOUT_LAST, 300);
     EXPECT_EQ(layout_get(63), 300);
-    EXPECT_EQ(layout_get_byte(LayoutIndex{63}), 44);
+    EXPECT_EQ(layout_get_byte(LAYOUT_LAST), 44);
     layout_commit(64); // nothing to make permanent; must not disturb the store
     EXPECT_EQ(layout_get(0), 300);
 }
