@@ -1,0 +1,83 @@
+// The simulator's command line and the scripted input of the headless runner.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/input_script.h"
+#include "host/platform/command_line.h"
+
+namespace {
+
+bool parse(std::vector<const char*> args, CommandLine* cl, std::string* error) {
+    args.insert(args.begin(), "zr40sim");
+    return command_line_parse(static_cast<int>(args.size()), args.data(), cl, error);
+}
+
+TEST(CommandLine, OptionsAndDefaults) {
+    CommandLine cl;
+    std::string error;
+    ASSERT_TRUE(parse({}, &cl, &error)) << error;
+    EXPECT_FALSE(cl.headless);
+    EXPECT_EQ(cl.window_options.host.link.local_port, 4000);
+    EXPECT_EQ(cl.window_options.host.link.peer_port, 4001);
+    EXPECT_EQ(cl.window_options.host.link.peer_addr, 0x7F000001u);
+
+    ASSERT_TRUE(parse({"--headless", "--seconds", "2.5", "--fast", "--screenshot", "a.png", "--display-shot", "b.png",
+                       "--input", "c.txt", "--link-peer", "127.0.0.2:5000", "--link-port", "5001"},
+                      &cl, &error))
+        << error;
+    EXPECT_TRUE(cl.headless);
+    EXPECT_DOUBLE_EQ(cl.headless_options.seconds, 2.5);
+    EXPECT_TRUE(cl.headless_options.fast);
+    EXPECT_EQ(cl.headless_options.screenshot, "a.png");
+    EXPECT_EQ(cl.headless_options.display_shot, "b.png");
+    EXPECT_EQ(cl.headless_options.input_script, "c.txt");
+    EXPECT_EQ(cl.headless_options.host.link.peer_addr, 0x7F000002u);
+    EXPECT_EQ(cl.headless_options.host.link.peer_port, 5000);
+    EXPECT_EQ(cl.headless_options.host.link.local_port, 5001);
+}
+
+TEST(CommandLine, RefusesBadInput) {
+    static const std::vector<const char*> bad[] = {
+        {"--bogus"},                      // unknown option
+        {"--headless", "--seconds"},      // value missing
+        {"--headless", "--seconds", "x"}, // not a number
+        {"--headless", "--seconds", "-1"},
+        {"--fast"},                       // headless only
+        {"--screenshot", "a.png"},
+        {"--link-peer", "not-an-address"},
+        {"--link-port", "70000"},
+    };
+    for (const auto& args : bad) {
+        CommandLine cl;
+        std::string error;
+        EXPECT_FALSE(parse(args, &cl, &error)) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
+}
+
+TEST(InputScript, ParsesEventsAndNamesTheBadLine) {
+    std::vector<ScriptedMouseEvent> events;
+    std::string error;
+    ASSERT_TRUE(input_script_parse("# knob click\n1.50 down 232 422\n\n1.62 up 232 422\n", &events, &error)) << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].time_ms, 1500u);
+    EXPECT_TRUE(events[0].down);
+    EXPECT_EQ(events[0].x, 232);
+    EXPECT_EQ(events[1].time_ms, 1620u);
+    EXPECT_FALSE(events[1].down);
+
+    static const char* const bad[] = {
+        "1.0 press 1 2\n",            // unknown action
+        "1.0 down 1\n",               // coordinate missing
+        "2.0 down 1 2\n1.0 up 1 2\n", // out of order
+        "1.0 down 1 2 3\n",           // trailing text
+        "-1 down 1 2\n",              // negative time
+    };
+    for (const char* text : bad) {
+        EXPECT_FALSE(input_script_parse(text, &events, &error)) << text;
+        EXPECT_NE(error.find("line "), std::string::npos) << error;
+    }
+}
+
+}  // namespace

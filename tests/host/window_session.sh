@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs inside an X server (xvfb-run): starts the real window, checks its
+# title and size, captures it, clicks the knob, asks it to close and checks
+# the exit code. usage: window_session.sh ZR40SIM CLOSER OUTDIR
+set -u
+sim=$1 closer=$2 out=$3
+mkdir -p "$out"
+fail() { echo "window test: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
+
+port=$(( 20000 + $$ % 30000 ))
+"$sim" --no-dialogs --link-port "$port" --link-peer 127.0.0.1:$((port + 1)) 2>"$out/stderr.txt" &
+pid=$!
+
+wid=""
+for _ in $(seq 1 100); do
+    wid=$(xdotool search --name '^Quillon ZR-40 Simulator$' 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "zr40sim ended early: $(cat "$out/stderr.txt")"
+    sleep 0.1
+done
+[ -n "$wid" ] || fail "no window titled \"Quillon ZR-40 Simulator\" appeared"
+sleep 0.5  # a few frames
+
+geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+[ "$geometry" = "480x625" ] || fail "window is $geometry, not 480x625"
+
+xwd -silent -id "$wid" -out "$out/window.xwd" || fail "cannot capture the window"
+convert "xwd:$out/window.xwd" "$out/window.png" || fail "cannot convert the capture"
+
+pixel() { convert "$out/window.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null; }
+# The zone outline around the knob is grey 0x808080; the display centre is
+# the composed frame, not the bezel's black window.
+outline=$(pixel 215 405)
+case "$outline" in *128,128,128*|*"#808080"*|grey50|gray50) ;; *) fail "knob outline pixel is $outline" ;; esac
+centre=$(pixel 229 211)
+case "$centre" in *"(0,0,0)"*|black) fail "display centre is black: no frame composed" ;; esac
+
+# A click on the knob must not upset the program.
+xdotool mousemove --window "$wid" 232 422 mousedown 1 sleep 0.1 mouseup 1 || fail "cannot click"
+sleep 0.3
+kill -0 "$pid" 2>/dev/null || fail "zr40sim ended after a click"
+
+"$closer" "$wid" || fail "cannot send the close request"
+for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then fail "the window did not close"; fi
+wait "$pid"
+code=$?
+[ "$code" -eq 0 ] || fail "exit code $code after closing the window"
+echo "window test: window shown, composed, clickable, closed with exit code 0"
