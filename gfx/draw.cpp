@@ -78,8 +78,10 @@ void draw_line_aa(Pixel* s, int w, int h, float x0, float y0, float x1, float y1
         std::swap(m0, m1);
         std::swap(n0, n1);
     }
-    const float dm = m1 - m0;
-    const float g = dm > 0.0f ? (n1 - n0) / dm : 0.0f;
+    // Differences, gradient and positions across the line in double, so that
+    // end points far off the surface still put the visible part in its place.
+    const double dm = static_cast<double>(m1) - m0;
+    const double g = dm > 0.0 ? (static_cast<double>(n1) - n0) / dm : 0.0;
     const int major_size = steep ? h : w;
     const int minor_size = steep ? w : h;
 
@@ -87,31 +89,31 @@ void draw_line_aa(Pixel* s, int w, int h, float x0, float y0, float x1, float y1
     // fractional part of the start's minor coordinate; positions are whole
     // pixels from the start's. Floor rather than truncation toward zero, so
     // that coordinates just below 0 give weights within 0..1 as well.
-    const float p_start = std::floor(m0);
-    const float p_end = std::floor(m1) + 1.0f;  // the position after the last interior one
-    const float c0 = 1.0f - (m0 - p_start);   // coverage of the start position
-    const float c1 = m1 - std::floor(m1);     // coverage of the end position
-    const float n_base = std::floor(n0);
+    const double p_start = std::floor(static_cast<double>(m0));
+    const double p_end = std::floor(static_cast<double>(m1)) + 1.0;  // the position after the last interior one
+    const float c0 = static_cast<float>(1.0 - (m0 - p_start));        // coverage of the start position
+    const float c1 = static_cast<float>(m1 - std::floor(static_cast<double>(m1)));  // coverage of the end position
+    const double n_base = std::floor(static_cast<double>(n0));
 
     // Cheap pre-clip of the major range: from one before the surface to one
     // past it. Everything else is dropped by the clipped pixel accessors.
-    const float lo = std::max(p_start, -1.0f);
-    const float hi = std::min(p_end, static_cast<float>(major_size));
+    const double lo = std::max(p_start, -1.0);
+    const double hi = std::min(p_end, static_cast<double>(major_size));
     if (!(lo <= hi)) return;
     const int first = static_cast<int>(lo);
     const int last = static_cast<int>(hi);
 
     for (int p = first; p <= last; ++p) {
-        const float pf = static_cast<float>(p);
-        const float m = n_base + g * (pf - m0);
+        const double pd = p;
+        const double m = n_base + g * (pd - m0);
         // Beyond the minor edges by more than the cross-section: nothing visible.
-        if (!(m >= -2.0f && m <= static_cast<float>(minor_size) + 1.0f)) continue;
-        const float kf = std::floor(m);
-        const int k = static_cast<int>(kf);
-        const float f = (kf + 1.0f) - m;  // share of the pixel on the k - 1 side
+        if (!(m >= -2.0 && m <= static_cast<double>(minor_size) + 1.0)) continue;
+        const double kd = std::floor(m);
+        const int k = static_cast<int>(kd);
+        const float f = static_cast<float>((kd + 1.0) - m);  // share of the pixel on the k - 1 side
         float weight = 1.0f;
-        if (pf == p_start) weight = c0;
-        else if (pf == p_end) weight = c1;
+        if (pd == p_start) weight = c0;
+        else if (pd == p_end) weight = c1;
         const int xa = steep ? k - 1 : p, ya = steep ? p : k - 1;
         const int xb = steep ? k : p, yb = steep ? p : k;
         const int xc = steep ? k + 1 : p, yc = steep ? p : k + 1;
