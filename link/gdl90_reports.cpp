@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "link/adsb_decoder.h"
 #include "link/modes_parity.h"
 
 namespace {
@@ -212,6 +213,10 @@ static void decode_link_gps(const uint8_t* m, TrafficRecord* rec) {
     rec->valid_flags = v;
 }
 
+// GDL90 address type for a 1090 MHz track's source class: ADS-B with ICAO
+// address (0), ADS-B self-assigned (1), TIS-B ICAO (2), TIS-B track file (3).
+static const uint8_t kAddressTypeOfClass[8] = {0, 1, 2, 1, 2, 3, 3, 1};
+
 // Raw 1090 MHz frame (32: 7 bytes, 33: 14 bytes) after a 3-byte time stamp.
 static void decode_raw_1090(const uint8_t* m, size_t frame_len, TrafficRecord* rec) {
     const uint8_t* frame = m + 4;
@@ -221,7 +226,55 @@ static void decode_raw_1090(const uint8_t* m, size_t frame_len, TrafficRecord* r
     const uint32_t address = be24(frame + 1);
     if (address == 0 || address == 0xFFFFFF) return;
     rec->address = address;
-    rec->valid_flags |= TRF_ADDRESS;
+    uint32_t v = TRF_ADDRESS;
+
+    // Time stamp: 24-bit little-endian at offset 1.
+    const uint32_t stamp = uint32_t(m[1]) | (uint32_t(m[2]) << 8) | (uint32_t(m[3]) << 16);
+    const AdsbTrack* t = adsb_apply_frame(frame, frame_len, stamp);
+    if (t) {
+        rec->report_source = 2;
+        rec->address_type = kAddressTypeOfClass[t->source_class & 7];
+        rec->emitter_category = t->emitter_category;
+        rec->emergency_code = t->emergency;
+        rec->airborne = t->air_ground == ADSB_ON_SURFACE ? 0 : 1;
+        v |= TRF_ADDRESS_TYPE | TRF_EMITTER_CATEGORY | TRF_EMERGENCY | TRF_AIRBORNE;
+        if (t->valid & ADSB_POSITION) {
+            rec->latitude = t->latitude;
+            rec->longitude = t->longitude;
+            v |= TRF_POSITION;
+        }
+        if (t->valid & ADSB_ALTITUDE) {
+            if (t->alt_is_gnss) {
+                // A GNSS height goes out as geometric altitude as it is; with a
+                // GNSS-minus-baro difference the pressure altitude follows too.
+                rec->geo_altitude_ft = t->altitude;
+                v |= TRF_GEO_ALT;
+                if (t->valid & ADSB_GNSS_BARO_DIFF) {
+                    rec->pressure_altitude_ft = t->altitude - t->gnss_baro_diff;
+                    v |= TRF_PRESSURE_ALT;
+                }
+            } else {
+                rec->pressure_altitude_ft = t->altitude;
+                v |= TRF_PRESSURE_ALT;
+            }
+        }
+        if (t->valid & ADSB_TRACK) {
+            rec->track_deg = static_cast<int16_t>((t->track + 50u) / 100u);
+            v |= TRF_TRACK;
+        }
+        if (t->valid & ADSB_SPEED) {
+            rec->ground_speed_kt = static_cast<int32_t>(t->speed / 1000u);
+            v |= TRF_GROUND_SPEED;
+        }
+        if (t->valid & ADSB_VERTICAL_RATE) {
+            rec->vertical_speed_fpm = t->vertical_rate;
+            v |= TRF_VERTICAL_SPEED;
+        }
+        if ((t->valid & ADSB_CALLSIGN) && store_callsign(rec, reinterpret_cast<const uint8_t*>(t->callsign))) {
+            v |= TRF_CALLSIGN;
+        }
+    }
+    rec->valid_flags = v;
 }
 
 bool report_decode(const uint8_t* message, size_t length, TrafficRecord* record) {
