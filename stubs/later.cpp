@@ -33,7 +33,6 @@ __attribute__((weak)) void attitude_frame(Pixel* frame, int32_t, bool)
 __attribute__((weak)) bool alert_active_get() { return false; }
 __attribute__((weak)) void alert_acknowledge() {}
 
-// start-up screen (owned by the start-up screen module): already over.
-__attribute__((weak)) bool startup_done() { return true; }
-__attribute__((weak)) void startup_screen_skip() {}
-__attribute__((weak)) void startup_screen_draw(Pixel*) {}
+
+// setup (installer menu): reloads its edit copies; the real one replaces this.
+__attribute__((weak)) void installer_menu_reload() {}
