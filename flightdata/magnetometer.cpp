@@ -5,6 +5,9 @@
 
 #include "device/param_store.h"
 #include "device/sim_devices.h"
+#include "flightdata/wmm.h"
+#include "gps/gps_nav_store.h"
+#include "nav/traffic_store.h"
 #include "util/vec_math.h"
 
 namespace {
@@ -37,6 +40,11 @@ constexpr int32_t OFFSET_UNSET = 80000000;
 constexpr float SCALE_MAX = 4.0f;
 
 constexpr float DEFAULT_FIELD_UT = 50.0f;
+// Field reference sources (low byte of CalStore 21).
+constexpr uint8_t FIELD_FROM_GPS_WMM = 1;
+constexpr uint8_t FIELD_FROM_USER = 2;
+// The date the installer's field reference is computed for.
+constexpr float FIELD_REF_YEAR = 2022.0f;
 constexpr float FIELD_SQ_UT2 = 2500.0f;  // 50^2: the internal unit's vertical from the other two
 constexpr float RAD_TO_DEG = 57.29578f;
 
@@ -158,6 +166,29 @@ void steadiness_monitor(float x, float y, float z) {
         report_heading_steady(h.steady);
     }
     h.prev_avg_heading = avg_heading;
+}
+
+bool latitude_usable(float lat) { return lat >= -90.0f && lat <= 90.0f; }
+
+// Own position for the field reference: the serial GPS when it has one, else
+// the link ownship with a 3-D fix and a position in its record.
+bool field_ref_position(float* lat, float* lon) {
+    if (gps_nav_position_valid() && latitude_usable(gps_nav_latitude_deg()) &&
+        std::isfinite(gps_nav_longitude_deg())) {
+        *lat = gps_nav_latitude_deg();
+        *lon = gps_nav_longitude_deg();
+        return true;
+    }
+    if (ownship_gps_3d()) {
+        const TrafficRecord& own = ownship();
+        const float own_lat = static_cast<float>(own.latitude) / 10000000.0f;
+        if ((own.valid_flags & TRF_POSITION) != 0 && latitude_usable(own_lat)) {
+            *lat = own_lat;
+            *lon = static_cast<float>(own.longitude) / 10000000.0f;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -349,3 +380,26 @@ void mag_mount_apply(float x, float y, float z, float out[3]) {
 
 void mag_set_field_ref(float field_ref_ut) { s_mag.cal.field_ref_ut = field_ref_ut; }
 void mag_set_field_source(uint8_t source) { s_mag.cal.field_source = source; }
+
+bool mag_field_ref_update() {
+    MagCalibration& c = s_mag.cal;
+    c.field_source = cal_get_byte(CAL_FIELD_SOURCE);
+    switch (c.field_source) {
+    case FIELD_FROM_GPS_WMM: {
+        float lat = 0.0f;
+        float lon = 0.0f;
+        if (!field_ref_position(&lat, &lon)) {
+            return false;  // no position: the reference stays as it was
+        }
+        c.field_ref_ut = wmm_point(lat, lon, FIELD_REF_YEAR).total / 1000.0f;
+        cal_set(CAL_FIELD_REF, static_cast<int32_t>(std::lround(c.field_ref_ut * 10.0f)));
+        return true;
+    }
+    case FIELD_FROM_USER:
+        c.field_ref_ut = static_cast<float>(cal_get(CAL_FIELD_REF)) / 10.0f;
+        return true;
+    default:
+        c.field_ref_ut = DEFAULT_FIELD_UT;
+        return true;
+    }
+}

@@ -49,7 +49,11 @@ float mag_field_ref_ut();
 uint8_t mag_field_source();
 bool mag_calibrated();
 
-// Written by the compass calibration and the field-reference refresh.
+// The expected field strength from the source in CalStore 21 (declared with
+// the magnetic model in wmm.h as well).
+bool mag_field_ref_update();
+
+// Written by the compass calibration.
 void mag_set_offsets(float x, float y, float z);
 void mag_set_scales(float x, float y, float z);
 void mag_set_calibrated(bool calibrated);

@@ -3,10 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "device/param_store.h"
-#include "flightdata/magnetometer.h"
-#include "gps/gps_nav_store.h"
-#include "nav/traffic_store.h"
 
 
 namespace {
@@ -24,39 +20,6 @@ constexpr float RAD_TO_DEG = 57.29578f;
 // Below this horizontal intensity (nT) the compass direction is meaningless:
 // at the magnetic poles and at the geographic poles, where north is undefined.
 constexpr float MIN_HORIZONTAL_NT = 100.0f;
-
-// The field reference: CalStore 20 holds it in tenths of a microtesla, the
-// low byte of CalStore 21 says where it comes from.
-constexpr CalIndex CAL_FIELD_REF{20};
-constexpr CalIndex CAL_FIELD_SOURCE{21};
-constexpr uint8_t FIELD_FROM_GPS_WMM = 1;
-constexpr uint8_t FIELD_FROM_USER = 2;
-constexpr float DEFAULT_FIELD_UT = 50.0f;
-// The date the installer's field reference is computed for.
-constexpr float FIELD_REF_YEAR = 2022.0f;
-
-bool latitude_usable(float lat) { return lat >= -90.0f && lat <= 90.0f; }
-
-// Own position for the field reference: the serial GPS when it has one, else
-// the link ownship with a 3-D fix and a position in its record.
-bool field_ref_position(float* lat, float* lon) {
-    if (gps_nav_position_valid() && latitude_usable(gps_nav_latitude_deg()) &&
-        std::isfinite(gps_nav_longitude_deg())) {
-        *lat = gps_nav_latitude_deg();
-        *lon = gps_nav_longitude_deg();
-        return true;
-    }
-    if (ownship_gps_3d()) {
-        const TrafficRecord& own = ownship();
-        const float own_lat = static_cast<float>(own.latitude) / 10000000.0f;
-        if ((own.valid_flags & TRF_POSITION) != 0 && latitude_usable(own_lat)) {
-            *lat = own_lat;
-            *lon = static_cast<float>(own.longitude) / 10000000.0f;
-            return true;
-        }
-    }
-    return false;
-}
 
 // The model in the form the synthesis uses: the Schmidt quasi-normalised
 // coefficients turned into unnormalised ones, g of degree n, order m at
@@ -260,32 +223,8 @@ float wmm_declination_deg(int32_t lat_e7, int32_t lon_e7, float altitude, float 
     const float lon = static_cast<float>(lon_e7) / 10000000.0f;
     // A latitude beyond the poles comes only from a corrupt report; it has
     // no declination rather than one of some mirrored point.
-    if (!latitude_usable(lat)) {
+    if (!(lat >= -90.0f && lat <= 90.0f)) {
         return std::numeric_limits<float>::quiet_NaN();
     }
     return wmm_point(lat, lon, year).declination;
-}
-
-bool mag_field_ref_update() {
-    const uint8_t source = cal_get_byte(CAL_FIELD_SOURCE);
-    mag_set_field_source(source);
-    switch (source) {
-    case FIELD_FROM_GPS_WMM: {
-        float lat = 0.0f;
-        float lon = 0.0f;
-        if (!field_ref_position(&lat, &lon)) {
-            return false;
-        }
-        const float field_ut = wmm_point(lat, lon, FIELD_REF_YEAR).total / 1000.0f;
-        mag_set_field_ref(field_ut);
-        cal_set(CAL_FIELD_REF, static_cast<int32_t>(std::lround(field_ut * 10.0f)));
-        return true;
-    }
-    case FIELD_FROM_USER:
-        mag_set_field_ref(static_cast<float>(cal_get(CAL_FIELD_REF)) / 10.0f);
-        return true;
-    default:
-        mag_set_field_ref(DEFAULT_FIELD_UT);
-        return true;
-    }
 }

@@ -50,5 +50,6 @@ float wmm_declination_deg(int32_t lat_e7, int32_t lon_e7, float altitude, float 
 // Refreshes the magnetometer's expected field strength from the source in
 // CalStore 21: 1 the model at the GPS or link position, 2 the installer's
 // value in CalStore 20, anything else 50 uT. False (and nothing changed) when
-// source 1 has no position.
+// source 1 has no position. It lives with the magnetometer calibration
+// (magnetometer.cpp), so the model itself stays free of the stores.
 bool mag_field_ref_update();
