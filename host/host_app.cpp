@@ -19,6 +19,7 @@ struct HostState {
     bool repaint_pending = true;  // the window is invalid until presented
     uint64_t presentations = 0;
     uint64_t paint_passes = 0;
+    uint64_t magnetometer_runs = 0;
     std::vector<Pixel> bezel;   // 480 by 625, opaque
     std::vector<Pixel> mask;    // 320 by 240, white inside the round window
     std::vector<Pixel> frame;   // the FrameBuffer handed to the render
@@ -112,7 +113,10 @@ void host_frame_tick() {
     s_host.repaint_pending = true;
     host_paint_pass();
     link_receive_task();
-    if (dev_ticks() % 20 == 0) magnetometer_task();  // every 200 ms
+    if (dev_ticks() % 20 == 0) {  // every tenth frame tick: 200 ms
+        magnetometer_task();
+        ++s_host.magnetometer_runs;
+    }
 }
 
 void host_second_tick() {
@@ -140,3 +144,4 @@ const Pixel* host_window_image() { return s_host.window.data(); }
 const Pixel* host_display_frame() { return s_host.display.data(); }
 uint64_t host_presentations() { return s_host.presentations; }
 uint64_t host_paint_passes() { return s_host.paint_passes; }
+uint64_t host_magnetometer_runs() { return s_host.magnetometer_runs; }

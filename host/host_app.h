@@ -52,6 +52,7 @@ const Pixel* host_window_image();
 const Pixel* host_display_frame();
 uint64_t host_presentations();
 uint64_t host_paint_passes();
+uint64_t host_magnetometer_runs();
 
 // One message to the user through the backend (stderr when there is none).
 void host_show_message(const char* title, const char* text);

@@ -43,6 +43,19 @@ TEST_F(PaintPath, FirstPaintPresentsThenEveryTenthPass) {
     EXPECT_EQ(host_presentations(), 2u);
 }
 
+TEST_F(PaintPath, MagnetometerTaskEveryTenthFrameTick) {
+    host_paint_pass();
+    const uint32_t start = dev_ticks();
+    ASSERT_EQ(start, 0u);
+    for (int tick = 1; tick <= 30; ++tick) {
+        host_frame_tick();
+        while (host_repaint_pending()) host_paint_pass();
+        // Tick counter 20, 40, 60 (10 ms units): the 10th, 20th and 30th frame tick.
+        EXPECT_EQ(host_magnetometer_runs(), static_cast<uint64_t>(tick / 10)) << "frame tick " << tick;
+    }
+    EXPECT_EQ(dev_ticks(), 60u);
+}
+
 TEST(Compositor, FrameGeometryAndMask) {
     std::vector<Pixel> frame(SCREEN_PIXELS, 0), mask(SCREEN_PIXELS, 0xFFFFFFFF);
     std::vector<Pixel> bezel(WINDOW_W * WINDOW_H, 0xFF000000), window(WINDOW_W * WINDOW_H, 0);
