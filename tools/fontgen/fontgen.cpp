@@ -171,7 +171,7 @@ Raster fitted(const Face& f, char ch, double ppem, int max_w, double xscale = 1.
     return r;
 }
 
-enum class Kind { Text, Lcd, Degree, Stack, ArrowLeft, ArrowRight, Blank, SegN, SegM };
+enum class Kind { Text, Lcd, LcdPlus, Degree, Stack, ArrowLeft, ArrowRight, Blank, SegN, SegM };
 
 struct FontSpec {
     int id;
@@ -205,6 +205,7 @@ Kind kind_of(const FontSpec& s, char ch) {
         if (ch == 'd') return Kind::Degree;
         if (ch == 'k' || ch == 'n' || ch == 't') return Kind::Stack;
     }
+    if (s.lcd && ch == '+') return Kind::LcdPlus;
     if (s.id == 0 && ch == 'n') return Kind::SegN;
     if (s.id == 0 && ch == 'm') return Kind::SegM;
     return s.lcd ? Kind::Lcd : Kind::Text;
@@ -311,6 +312,29 @@ Built build(const FontSpec& s, Faces faces) {
                         if (x >= lx && x <= lx + stroke) return true;
                     }
                     return false;
+                });
+                break;
+            }
+            case Kind::LcdPlus: {
+                // The fourteen-segment plus falls apart at these sizes: two
+                // solid bars crossing, as thick as the seven-segment minus
+                // and about as long, centred on the minus's height.
+                Raster minus;
+                render(faces.lcd7, '-', ppem, lcd_xscale, minus);
+                double thick = 0;
+                const int mid = (minus.ink_l + minus.ink_r) / 2;
+                for (int y = minus.ink_t; y <= minus.ink_b; ++y) thick += minus.px[static_cast<size_t>(mid + minus.w * y)] / 255.0;
+                const int t = std::max(1, static_cast<int>(std::lround(thick)));
+                int len = std::min(max_w, minus.ink_w());
+                if ((len - t) & 1) --len;
+                const int x0 = (max_w - len + 1) / 2;
+                const double cy = s.baseline - minus.top + minus.ink_t + minus.ink_h() / 2.0;
+                const int y0 = static_cast<int>(std::lround(cy - t / 2.0));
+                const int ux = x0 + (len - t) / 2, uy = y0 - (len - t) / 2;
+                paint(cell, [&](double x, double y) {
+                    const bool across = x >= x0 && x < x0 + len && y >= y0 && y < y0 + t;
+                    const bool up = x >= ux && x < ux + t && y >= uy && y < uy + len;
+                    return across || up;
                 });
                 break;
             }
