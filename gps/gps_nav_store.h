@@ -114,19 +114,10 @@ void gps_nav_task();
 // A copy of the store, for tests and monitors.
 GpsNavStore gps_nav_snapshot();
 
-// --- Calls into other modules, declared here until their owners publish them.
+// --- A call into a later module, declared here until its owner publishes it.
 
 // Heading page and heading tape (nav): a new ground track has been stored, so
 // their track-stabilisation accumulators (turn_since_fix and
 // tape_turn_since_fix) restart from 0.
 void turn_since_fix_clear();
 
-// Device layer: the transponder's GPS fix (input mode 4). The simulated
-// transponder reports no fix.
-bool dev_xpdr_gps_fix_valid();
-float dev_xpdr_gps_ground_speed();     // knots
-float dev_xpdr_gps_magvar();           // degrees, west negative
-float dev_xpdr_gps_true_track();       // degrees true
-float dev_xpdr_gps_latitude();         // degrees, south negative
-float dev_xpdr_gps_longitude();        // degrees, west negative
-float dev_xpdr_gps_altitude();         // feet
