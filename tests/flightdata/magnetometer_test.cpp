@@ -303,8 +303,8 @@ TEST_F(Magnetometer, SteadinessJudgesDriftAndWander) {
         {"drift", 30.0f, 0.3f, false, false},        // mean change above 0.125
         {"wander", 30.0f, 1.0f, true, false},        // mean 0, mean size above 0.75
         {"small wander", 30.0f, 0.5f, true, true},
-        {"drift through south", 176.0f, 0.1f, false, true},  // 180 / -180 unwrapped
-        {"backwards through north", 4.0f, -0.1f, false, true},
+        {"drift through south", 172.0f, 0.1f, false, true},  // 180 / -180 unwrapped, run 80
+        {"backwards through south", -172.0f, -0.1f, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
