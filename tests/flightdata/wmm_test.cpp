@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -224,6 +225,25 @@ TEST_F(FieldReference, GpsModelFromTheOwnshipFix) {
     EXPECT_GT(mag_field_ref_ut(), 55.00f);
     EXPECT_LT(mag_field_ref_ut(), 55.11f);
     EXPECT_EQ(cal_get(20), 551);
+}
+
+// A serial GPS position wins over the link ownship.
+TEST_F(FieldReference, GpsModelPrefersTheSerialGps) {
+    cal_set(21, 1);
+    ownship_at(-300000000, 1500000000, 3, true);
+    gps_nav_set_input(1, 2, 0);  // NMEA 0183 on serial 1
+    const char* body = "GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W";
+    uint8_t sum = 0;
+    for (const char* p = body; *p; ++p) sum ^= static_cast<uint8_t>(*p);
+    char sentence[100];
+    std::snprintf(sentence, sizeof sentence, "$%s*%02X\r\n", body, sum);
+    for (const char* p = sentence; *p; ++p) gps_nav_receive_byte(static_cast<uint8_t>(*p));
+    gps_nav_tick();
+    ASSERT_TRUE(gps_nav_position_valid());
+
+    ASSERT_TRUE(mag_field_ref_update());
+    EXPECT_NEAR(mag_field_ref_ut(), wmm_point(48.1173f, 11.516667f, 2022.0f).total / 1000.0f, 0.001f);
+    EXPECT_GT(std::fabs(mag_field_ref_ut() - wmm_point(-30.0f, 150.0f, 2022.0f).total / 1000.0f), 1.0f);
 }
 
 }  // namespace
