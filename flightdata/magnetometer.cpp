@@ -379,7 +379,6 @@ void mag_mount_apply(float x, float y, float z, float out[3]) {
 }
 
 void mag_set_field_ref(float field_ref_ut) { s_mag.cal.field_ref_ut = field_ref_ut; }
-void mag_set_field_source(uint8_t source) { s_mag.cal.field_source = source; }
 
 bool mag_field_ref_update() {
     MagCalibration& c = s_mag.cal;

@@ -62,7 +62,6 @@ void mag_set_mount(float roll, float pitch, float yaw);
 // (x, y, z) turned by the mounting matrix into the instrument's axes.
 void mag_mount_apply(float x, float y, float z, float out[3]);
 void mag_set_field_ref(float field_ref_ut);
-void mag_set_field_source(uint8_t source);
 
 // --- Compass calibration, called by the task. Declared here until the
 // compass calibration module publishes its own header.
