@@ -3,8 +3,6 @@
 #include <cmath>
 #include <limits>
 
-
-
 namespace {
 
 constexpr int N = WMM_MAX_DEGREE + 1;  // array size: degrees and orders 0..12
