@@ -1,5 +1,7 @@
 #include "gfx/font.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "device/param_store.h"
@@ -20,9 +22,9 @@ int glyph_index(const Font& f, char ch) {
 // Blend weight of a 4-bit coverage value: (v * 16) / 255, so full coverage
 // is 240/255 and text never quite replaces what lies under it.
 constexpr float COVERAGE_WEIGHT[16] = {
-        0.0f / 255.0f,   16.0f / 255.0f,  32.0f / 255.0f,  48.0f / 255.0f,  64.0f / 255.0f,  80.0f / 255.0f,
-        96.0f / 255.0f,  112.0f / 255.0f, 128.0f / 255.0f, 144.0f / 255.0f, 160.0f / 255.0f, 176.0f / 255.0f,
-        192.0f / 255.0f, 208.0f / 255.0f, 224.0f / 255.0f, 240.0f / 255.0f,
+    0.0f / 255.0f,   16.0f / 255.0f,  32.0f / 255.0f,  48.0f / 255.0f,  64.0f / 255.0f,  80.0f / 255.0f,
+    96.0f / 255.0f,  112.0f / 255.0f, 128.0f / 255.0f, 144.0f / 255.0f, 160.0f / 255.0f, 176.0f / 255.0f,
+    192.0f / 255.0f, 208.0f / 255.0f, 224.0f / 255.0f, 240.0f / 255.0f,
 };
 
 // Draws glyph i with its left column at x and its top row at y + 1. The
@@ -32,19 +34,22 @@ void draw_glyph(Pixel* s, int w, int h, const Font& f, int i, int64_t x, int64_t
     const int end = f.offsets[i + 1];
     // Whole glyph off the surface: nothing to do.
     if (x >= w || x + (end - start) <= 0 || y >= h || y + f.height < 0) return;
+    // The part of the cell inside the surface, found once per glyph; inside
+    // it the pixels are read and written without further tests.
+    const int col_lo = static_cast<int>(std::max<int64_t>(start, start - x));
+    const int col_hi = static_cast<int>(std::min<int64_t>(end, start + (w - x)));
     for (int r = 0; r < f.height; ++r) {
         // Strip row r (0 = bottom line) lands on screen row y + height - r.
         const int64_t sy = y + f.height - r;
         if (sy < 0 || sy >= h) continue;
         const uint8_t* row = f.strip + (r * f.pitch) / 2;
-        for (int col = start; col < end; ++col) {
-            const int64_t sx = x + (col - start);
-            if (sx < 0 || sx >= w) continue;
+        Pixel* line = s + static_cast<std::ptrdiff_t>(w) * sy;
+        for (int col = col_lo; col < col_hi; ++col) {
             const uint8_t byte = row[col / 2];
             const int v = (col & 1) ? (byte & 0x0F) : (byte >> 4);
-            if (v == 0) continue;
-            const int px = static_cast<int>(sx), py = static_cast<int>(sy);
-            put_pixel(s, w, h, px, py, colour_blend(get_pixel(s, w, h, px, py), c, COVERAGE_WEIGHT[v]));
+            if (v == 0) continue;  // no coverage leaves the pixel as it is
+            Pixel& p = line[x + (col - start)];
+            p = colour_blend(p, c, COVERAGE_WEIGHT[v]);
         }
     }
 }
