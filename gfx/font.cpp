@@ -88,7 +88,7 @@ void draw_text_centred(Pixel* s, int w, int h, FontId font, int x, int y, Pixel 
     const Font* f = font_get(font);
     const int64_t width = text_width64(f, text);
     const int height = f ? f->height : 0;
-    draw_text64(s, w, h, font, x - width / 2, y - height / 2, c, text);
+    draw_text64(s, w, h, font, x - width / 2, static_cast<int64_t>(y) - height / 2, c, text);
 }
 
 void draw_text_right(Pixel* s, int w, int h, FontId font, int x, int y, Pixel c, const char* text) {
