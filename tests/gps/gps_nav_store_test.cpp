@@ -7,6 +7,11 @@
 #include <cstring>
 #include <string>
 
+// The heading pages' track-stabilisation clear, counted here in place of the
+// pages (this program does not link them).
+static int s_track_clears = 0;
+void turn_since_fix_clear() { ++s_track_clears; }
+
 namespace {
 
 class GpsNavStoreTest : public ::testing::Test {
@@ -15,6 +20,7 @@ protected:
     {
         param_load_defaults();
         gps_nav_init();
+        s_track_clears = 0;
     }
 
     static void feed(const std::string& bytes)
@@ -267,6 +273,25 @@ TEST_F(GpsNavStoreTest, ChangingTheInputRestartsTheLineAssembly)
     gps_nav_tick();
     EXPECT_EQ(gps_nav_ground_speed_kt(), 0);
     EXPECT_EQ(gps_nav_track_deg(), 100.0f);
+}
+
+TEST_F(GpsNavStoreTest, EveryStoredTrackRestartsTheTrackStabilisation)
+{
+    aviation_mode();
+    feed("C209\r");
+    EXPECT_EQ(s_track_clears, 1);
+    feed("C361\rC209\rD100\r");  // a cleared track is no new track; other records are not tracks
+    EXPECT_EQ(s_track_clears, 2);
+    feed("C209");                  // ended by LF only below: ignored
+    feed("\n");
+    EXPECT_EQ(s_track_clears, 2);
+
+    nmea_mode();
+    // Every recommended-minimum sentence, even one without a track.
+    feed("$GPRMC,,V,,,,,,,,,\r\n$GPRMB,A,,,,,,,,,,,,V*71\r\n");
+    EXPECT_EQ(s_track_clears, 3);
+    feed("$GPRMC,,V,,,,,,,,,*00\r\n");  // wrong checksum: nothing
+    EXPECT_EQ(s_track_clears, 3);
 }
 
 } // namespace
