@@ -23,15 +23,13 @@
 #include "pages/set_value_sequences.h"
 #include "setup/calibration.h"
 #include "setup/installer_menu.h"
+#include "setup/startup_screen.h"
 #include "xpdr/xpdr_control.h"
 
-// The attitude page and the start-up screen.
+// The attitude page (its module comes with its own change).
 void attitude_frame(Pixel* frame, int32_t style, bool no_fields);
 bool alert_active_get();
 void alert_acknowledge();
-bool startup_done();
-void startup_screen_skip();
-void startup_screen_draw(Pixel* layer);
 
 namespace {
 

@@ -12,8 +12,8 @@ class FieldLayoutsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        param_load_defaults();
         stores_clear();
+        param_load_defaults();
         field_layouts_load();
     }
 };
