@@ -32,8 +32,9 @@ pixel() { convert "$out/window.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/nul
 # the composed frame, not the bezel's black window.
 outline=$(pixel 215 405)
 case "$outline" in *128,128,128*|*"#808080"*|grey50|gray50) ;; *) fail "knob outline pixel is $outline" ;; esac
-centre=$(pixel 229 211)
-case "$centre" in *"(0,0,0)"*|black) fail "display centre is black: no frame composed" ;; esac
+# Whatever page shows, something is drawn inside the display window.
+lit=$(convert "$out/window.png" -crop 320x234+69+92 +repage -colorspace gray -threshold 10% -format "%[fx:mean]" info:)
+awk -v m="$lit" 'BEGIN { exit !(m > 0.002) }' || fail "the display window is dark (lit fraction $lit): no frame composed"
 
 # A click on the knob must not upset the program.
 xdotool mousemove --window "$wid" 232 422 mousedown 1 sleep 0.1 mouseup 1 || fail "cannot click"
