@@ -19,17 +19,14 @@
 #include "nav/set_value_overlays.h"
 #include "nav/traffic_page.h"
 #include "nav/value_box.h"
+#include "pages/alerts.h"
+#include "pages/attitude.h"
 #include "pages/demo_data.h"
 #include "pages/set_value_sequences.h"
 #include "setup/calibration.h"
 #include "setup/installer_menu.h"
 #include "setup/startup_screen.h"
 #include "xpdr/xpdr_control.h"
-
-// The attitude page (its module comes with its own change).
-void attitude_frame(Pixel* frame, int32_t style, bool no_fields);
-bool alert_active_get();
-void alert_acknowledge();
 
 namespace {
 
