@@ -70,8 +70,8 @@ enum SpriteId : int {
     SPRITE_FRAME_RIGHT = 51,     // 69x132
     SPRITE_ROLL_POINTER = 52,    // 25x22
     SPRITE_SLIP_TUBE = 53,       // 100x25
-    SPRITE_SLIP_BALL_A = 54,     // 16x20
-    SPRITE_SLIP_BALL_B = 55,     // 16x20, half a pixel further left
+    SPRITE_SLIP_BALL_A = 54,     // 16x20, centred on column 8
+    SPRITE_SLIP_BALL_B = 55,     // 16x20, half a pixel further right
     SPRITE_SLIP_MARKER = 56,     // 2x16
     SPRITE_LOGO = 57,            // 184x76 start-up logo
     SPRITE_TRIANGLE_MAGENTA = 58, // 10x15
@@ -100,6 +100,9 @@ struct EmbeddedFile {
 // one of them is damaged; sprites_load_error then names it, and that sprite
 // and all after it are left empty (no pixels, size 0).
 bool sprites_load();
+// The built-in PNG file of sprite n, as embedded in the program (n is
+// limited to 0..67).
+const EmbeddedFile& sprite_builtin_file(int n);
 // Decodes the given images instead of the built-in ones (the same rules).
 bool sprites_load_images(const EmbeddedFile* images, int count);
 // Why the last load failed ("" after a successful one); the index is -1 then.

@@ -1,0 +1,213 @@
+#include "gfx/point_splat.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float PI_F = 3.1415927f;
+
+int channel(Pixel p, int shift)
+{
+    return static_cast<int>((p >> shift) & 0xFF);
+}
+
+// The integer part of v, one lower for negative v (so -0.5 gives -1 and the
+// fraction stays in 0..1), and the fraction.
+void split(float v, int* i, float* f)
+{
+    int n = static_cast<int>(v);
+    if (v < 0.0f)
+        n -= 1;
+    *i = n;
+    *f = v - static_cast<float>(n);
+}
+
+// A weight of 0..1 in 16.16, truncated.
+uint32_t fixed16(float w)
+{
+    if (!(w > 0.0f))
+        return 0;
+    return static_cast<uint32_t>(w * 65536.0f);
+}
+
+// The four bilinear weights of a point with fractions fx, fy, in the order
+// (0, 0), (1, 0), (0, 1), (1, 1).
+void weights(float fx, float fy, uint32_t out[4])
+{
+    const float fxy = fx * fy;
+    out[0] = fixed16(1.0f - fx - (fy - fxy));
+    out[1] = fixed16(fx - fxy);
+    out[2] = fixed16(fy - fxy);
+    out[3] = fixed16(fxy);
+}
+
+// Coordinates beyond this are far off any surface; they are not splatted so
+// that no float is turned into an int it cannot fit.
+bool reasonable(float x, float y)
+{
+    return std::fabs(x) < 1.0e6f && std::fabs(y) < 1.0e6f;
+}
+
+}  // namespace
+
+Pixel blend_coverage(Pixel pixel, uint32_t weight, Pixel colour)
+{
+    const uint8_t k = static_cast<uint8_t>(((weight & 0xFFFFFFu) * (colour >> 24)) >> 16);
+    if (k == 255)
+        return colour | 0xFF000000u;
+    if (k == 0)
+        return pixel;
+    Pixel out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int c = channel(pixel, shift);
+        const int s = channel(colour, shift);
+        out |= static_cast<Pixel>(c + k * (s - c) / 255) << shift;
+    }
+    const int a = channel(pixel, 24);
+    out |= static_cast<Pixel>(a + k * (k - a) / 255) << 24;
+    return out;
+}
+
+Pixel blend_alpha_byte(uint32_t a, Pixel colour, Pixel under)
+{
+    if (a == 0)
+        return under;
+    if (a >= 255 || (under >> 24) == 0)
+        return ((a > 255 ? 255u : a) << 24) | (colour & 0xFFFFFFu);
+    const int ai = static_cast<int>(a);
+    Pixel out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int u = channel(under, shift);
+        const int s = channel(colour, shift);
+        out |= static_cast<Pixel>(u + ai * (s - u) / 255) << shift;
+    }
+    const int ua = channel(under, 24);
+    out |= static_cast<Pixel>(ua + ai * (ai - ua) / 255) << 24;
+    return out;
+}
+
+void plot_point(const SplatSurface& s, float x, float y, Pixel colour)
+{
+    if (s.pixels == nullptr || !reasonable(x, y))
+        return;
+    int ix = 0;
+    int iy = 0;
+    float fx = 0.0f;
+    float fy = 0.0f;
+    split(x, &ix, &fx);
+    split(y, &iy, &fy);
+    uint32_t w[4];
+    weights(fx, fy, w);
+    for (int n = 0; n < 4; ++n) {
+        const int px = ix + (n & 1);
+        const int py = iy + (n >> 1);
+        if (px < 0 || py < 0 || px >= s.width || py >= s.height)
+            continue;
+        Pixel& p = s.pixels[px + s.width * py];
+        p = blend_coverage(p, w[n], colour);
+    }
+}
+
+void draw_point_circle(const SplatSurface& s, Pixel colour, float cx, float cy, float r)
+{
+    // Larger circles than this would take millions of steps and lie far
+    // off the display anyway.
+    if (!(r > 0.0f) || !(r < 1.0e4f))
+        return;
+    const float step = 1.0f / (2.0f * r);
+    for (float t = 0.0f; t <= PI_F; t += step) {
+        const float px = cx + r * std::cos(t);
+        const float dy = r * std::sin(t);
+        plot_point(s, px, cy + dy, colour);
+        plot_point(s, px, cy - dy, colour);
+    }
+}
+
+bool draw_point_line(const SplatSurface& s, float x0, float y0, float x1, float y1, Pixel colour)
+{
+    const float a = std::atan2(y1 - y0, x1 - x0);
+    const float ux = std::cos(a);
+    const float uy = std::sin(a);
+    float x = x0;
+    float y = y0;
+    const float w = static_cast<float>(s.width);
+    const float h = static_cast<float>(s.height);
+    // Unit steps: the walk leaves the surface after at most its width plus
+    // height steps; the count is a guard against non-finite input only.
+    for (int guard = 0; guard < 4 * (s.width + s.height) + 4; ++guard) {
+        if (!(x < w && y >= 0.0f && y < h))
+            break;
+        if ((ux > 0.0f && x > x1) || (ux < 0.0f && x < x1))
+            break;
+        if ((uy > 0.0f && y > y1) || (uy < 0.0f && y < y1))
+            break;
+        plot_point(s, x, y, colour);
+        x += ux;
+        if (x < 0.0f)
+            break;
+        y += uy;
+    }
+    return false;
+}
+
+uint32_t sample_alpha(const SymbolImage& symbol, float x, float y)
+{
+    if (symbol.pixels == nullptr || !reasonable(x, y))
+        return 0;
+    int ix = 0;
+    int iy = 0;
+    float fx = 0.0f;
+    float fy = 0.0f;
+    split(x, &ix, &fx);
+    split(y, &iy, &fy);
+    uint32_t w[4];
+    weights(fx, fy, w);
+    uint32_t sum = 0;
+    for (int n = 0; n < 4; ++n) {
+        const int px = ix + (n & 1);
+        const int py = iy + (n >> 1);
+        if (px < 0 || py < 0 || px >= symbol.width || py >= symbol.height)
+            continue;
+        sum += w[n] * (symbol.pixels[px + symbol.width * py] >> 24);
+    }
+    return sum >> 16;
+}
+
+bool draw_symbol_rotated(const SplatSurface& s, const SplatSurface& under, const SymbolImage& symbol, Pixel colour,
+                         float x, float y, float degrees)
+{
+    if (s.pixels == nullptr || under.pixels == nullptr || symbol.pixels == nullptr)
+        return false;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(degrees))
+        return false;
+    const float r = -degrees * PI_F / 180.0f;
+    const float c = std::cos(r);
+    const float sn = std::sin(r);
+    const float w = static_cast<float>(symbol.width);
+    const float h = static_cast<float>(symbol.height);
+    const float W = std::fabs(c * w) + std::fabs(sn * h);
+    const float H = std::fabs(sn * w) + std::fabs(c * h);
+    if (W / 2.0f > x || x + W / 2.0f >= static_cast<float>(s.width) || H / 2.0f > y ||
+        y + H / 2.0f >= static_cast<float>(s.height))
+        return false;
+    const int i0 = static_cast<int>(x - W / 2.0f);
+    const int j0 = static_cast<int>(y - H / 2.0f);
+    const int cols = static_cast<int>(std::ceil(W)) + 1;
+    const int rows = static_cast<int>(std::ceil(H)) + 1;
+    for (int j = j0; j < j0 + rows; ++j) {
+        for (int i = i0; i < i0 + cols; ++i) {
+            // The fit test allows the extra column and row to reach one
+            // past the edge: those pixels are not drawn.
+            if (i < 0 || j < 0 || i >= s.width || j >= s.height || i >= under.width || j >= under.height)
+                continue;
+            const float dx = static_cast<float>(i) - x;
+            const float dy = static_cast<float>(j) - y;
+            const float sx = w / 2.0f + c * dx - sn * dy;
+            const float sy = h / 2.0f + sn * dx + c * dy;
+            const uint32_t a = sample_alpha(symbol, sx, sy);
+            const Pixel below = under.pixels[i + under.width * j];
+            s.pixels[i + s.width * j] = blend_alpha_byte(a, colour, below);
+        }
+    }
+    return true;
+}
