@@ -38,8 +38,12 @@ struct Cell {
     int w = 0, h = 0;
     std::vector<float> v;
     Cell(int w_, int h_) : w(w_), h(h_), v(static_cast<size_t>(w_ * h_), 0.0f) {}
+    double lost = 0;  // coverage that fell outside the cell
     void add(int x, int y, float c) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
+        if (x < 0 || y < 0 || x >= w || y >= h) {
+            lost += c;
+            return;
+        }
         float& p = v[static_cast<size_t>(x + w * y)];
         p = std::min(1.0f, p + c);
     }
@@ -375,10 +379,18 @@ Built build(const FontSpec& s, Faces faces) {
                 const int free = max_w - r.ink_w();
                 int x = lsb + rsb > 0 ? static_cast<int>(std::lround(free * lsb / (lsb + rsb))) : free / 2;
                 x = std::clamp(x, 0, free);
-                place(cell, r, x, s.baseline);
+                // A glyph reaching past the top or bottom of the cell (a
+                // comma's tail under large digits) moves inside it.
+                int baseline = s.baseline;
+                const int bottom = baseline - r.top + r.ink_b, top = baseline - r.top + r.ink_t;
+                if (bottom > s.height - 1) baseline -= std::min(bottom - (s.height - 1), std::max(0, top));
+                else if (top < 0) baseline += std::min(-top, std::max(0, s.height - 1 - bottom));
+                place(cell, r, x, baseline);
                 break;
             }
         }
+        if (cell.lost > 0.5)
+            std::fprintf(stderr, "font %d '%c': %.1f pixels of ink outside the cell\n", s.id, ch, cell.lost);
         out.cells.push_back(std::move(cell));
     }
     return out;
