@@ -1,0 +1,309 @@
+// The link end to end over loopback: zr40sim --headless against a test peer
+// and against zrlink-sim. What the instrument sends, and when; that datagrams
+// from another address change nothing; a port in use.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/zrlink_sim/gdl90_encode.h"
+
+extern char** environ;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+const std::string kZr40sim = std::string(ZR_BINARY_DIR) + "/host/zr40sim";
+const std::string kZrlinkSim = std::string(ZR_BINARY_DIR) + "/tools/zrlink_sim/zrlink-sim";
+
+bool exists(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Udp {
+    int fd = -1;
+    uint16_t port = 0;
+    explicit Udp(const char* addr, uint16_t want = 0) {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(want);
+        inet_pton(AF_INET, addr, &a.sin_addr);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            close(fd);
+            fd = -1;
+            return;
+        }
+        socklen_t len = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~Udp() {
+        if (fd >= 0) close(fd);
+    }
+    void send_to(uint16_t to, const Bytes& d) const {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(to);
+        inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+};
+
+uint16_t free_port() {
+    Udp u("127.0.0.1");
+    return u.port;
+}
+
+// A child process with stdout and stderr in files; killed if still running at the end.
+struct Child {
+    pid_t pid = -1;
+    std::string out, err;
+    Child(const std::vector<std::string>& args, const std::string& tag) {
+        out = std::string(ZR_BINARY_DIR) + "/" + tag + ".stdout";
+        err = std::string(ZR_BINARY_DIR) + "/" + tag + ".stderr";
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&fa);
+    }
+    // Exit code, or -1 when it had to be killed after the time-out.
+    int wait(double timeout_s) {
+        const auto end = Clock::now() + std::chrono::duration<double>(timeout_s);
+        while (pid > 0) {
+            int status = 0;
+            const pid_t r = waitpid(pid, &status, WNOHANG);
+            if (r == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            }
+            if (Clock::now() > end) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                pid = -1;
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    ~Child() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// The instrument has bound its port once the kernel lists it (binding a
+// probe socket instead would take the port from the instrument).
+bool port_listed(uint16_t port) {
+    std::ifstream in("/proc/net/udp");
+    std::string line;
+    char want[8];
+    std::snprintf(want, sizeof want, ":%04X ", port);
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        // "  sl  local_address rem_address ...": local address is the second field.
+        std::istringstream f(line);
+        std::string sl, local;
+        f >> sl >> local;
+        if ((local + " ").find(want) != std::string::npos) return true;
+    }
+    return false;
+}
+
+bool wait_until_bound(uint16_t port, double timeout_s) {
+    const auto end = Clock::now() + std::chrono::duration<double>(timeout_s);
+    while (Clock::now() < end) {
+        if (port_listed(port)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+struct Received {
+    double t;  // seconds since the instrument started
+    Bytes message;
+};
+
+// Deframed messages received on fd until the deadline.
+std::vector<Received> collect(int fd, Clock::time_point start, double until_s) {
+    std::vector<Received> got;
+    Bytes buf(4096);
+    for (;;) {
+        const double now = std::chrono::duration<double>(Clock::now() - start).count();
+        if (now >= until_s) return got;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>((until_s - now) * 1000) + 1) <= 0) continue;
+        const ssize_t n = recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
+        if (n <= 0) continue;
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        // One frame per datagram: flag, escaped message, flag.
+        Bytes m;
+        for (ssize_t i = 1; i + 1 < n; ++i) {
+            if (buf[i] == 0x7D && i + 2 < n) {
+                m.push_back(static_cast<uint8_t>(buf[++i] ^ 0x20));
+            } else {
+                m.push_back(buf[i]);
+            }
+        }
+        EXPECT_EQ(buf[0], 0x7E);
+        EXPECT_EQ(buf[n - 1], 0x7E);
+        EXPECT_GE(m.size(), 4u);
+        EXPECT_EQ(gdl90enc::crc16(m.data(), m.size() - 2), m[m.size() - 2] | (m[m.size() - 1] << 8));
+        got.push_back({t, m});
+    }
+}
+
+// 0x65 attitude, 0x7538 instrument data, 0x750B device information, 0x25 identification.
+int kind(const Bytes& m) { return m[0] == 0x75 && m.size() > 2 ? 0x7500 | m[2] : m[0]; }
+
+Bytes ownship_report() {
+    gdl90enc::Report r;
+    r.id = 10;
+    r.address = 0xC0FFEE;
+    r.lat_deg = 35.04;
+    r.lon_deg = -106.61;
+    r.altitude_ft = 6500;
+    r.speed_kt = 120;
+    r.track_deg = 90;
+    return gdl90enc::frame(gdl90enc::report(r));
+}
+
+class LinkEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!exists(kZr40sim)) FAIL() << "build zr40sim first: " << kZr40sim;
+    }
+};
+
+TEST_F(LinkEndToEnd, SilentUntilAHandledMessageThenEverySecond) {
+    Udp peer("127.0.0.1");
+    Udp foreign("127.0.0.2");
+    ASSERT_GE(peer.fd, 0);
+    ASSERT_GE(foreign.fd, 0) << "127.0.0.2 must be a local address";
+    const uint16_t port = free_port();
+    Child sim({kZr40sim, "--headless", "--seconds", "13", "--link-peer", "127.0.0.1:" + std::to_string(peer.port),
+               "--link-port", std::to_string(port)},
+              "link_e2e_silent");
+    ASSERT_GT(sim.pid, 0);
+    const auto start = Clock::now();
+    ASSERT_TRUE(wait_until_bound(port, 5.0));
+
+    // Seconds 1 and 2: no handled message yet, nothing is sent (the device
+    // information of the first second is attempted and lost).
+    EXPECT_TRUE(collect(peer.fd, start, 2.3).empty());
+    // Seconds 3 and 4: the right messages from the wrong address change nothing.
+    const Bytes own = ownship_report();
+    const Bytes hb = gdl90enc::frame(gdl90enc::heartbeat(100));
+    for (int i = 0; i < 10; ++i) {
+        foreign.send_to(port, own);
+        foreign.send_to(port, hb);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(collect(peer.fd, start, 4.4).empty());
+
+    // From the peer the ownship report is handled: every second from 5 to 12
+    // brings attitude and instrument data, the identification every fifth.
+    peer.send_to(port, own);
+    const std::vector<Received> got = collect(peer.fd, start, 12.6);
+    std::vector<std::vector<int>> bursts;
+    double last = -10;
+    for (const Received& r : got) {
+        if (r.t - last > 0.5) bursts.emplace_back();
+        last = r.t;
+        bursts.back().push_back(kind(r.message));
+        if (kind(r.message) == 0x7538) {
+            // The device layer's attitude: roll 4.0, pitch 2.0 degrees.
+            EXPECT_EQ(static_cast<int16_t>(r.message[4] << 8 | r.message[5]), 40);
+            EXPECT_EQ(static_cast<int16_t>(r.message[6] << 8 | r.message[7]), 20);
+        }
+        if (kind(r.message) == 0x65) {
+            EXPECT_EQ(static_cast<int16_t>(r.message[2] << 8 | r.message[3]), 40);
+        }
+    }
+    ASSERT_GE(bursts.size(), 7u);
+    ASSERT_LE(bursts.size(), 9u);
+    std::vector<size_t> ident_at;
+    for (size_t i = 0; i < bursts.size(); ++i) {
+        const auto& b = bursts[i];
+        ASSERT_GE(b.size(), 2u);
+        EXPECT_EQ(b[0], 0x65) << "burst " << i;
+        EXPECT_EQ(b[1], 0x7538) << "burst " << i;
+        if (b.size() > 2) {
+            EXPECT_EQ(b.size(), 3u);
+            EXPECT_EQ(b[2], 0x25);
+            ident_at.push_back(i);
+        }
+        for (int k : b) EXPECT_NE(k, 0x750B) << "device information after its first second";
+    }
+    ASSERT_EQ(ident_at.size(), 2u);
+    EXPECT_EQ(ident_at[1] - ident_at[0], 5u);
+    EXPECT_EQ(sim.wait(5.0), 0);
+}
+
+TEST_F(LinkEndToEnd, PortInUseGivesOneMessageAndRunsOn) {
+    Udp holder("0.0.0.0");
+    ASSERT_GE(holder.fd, 0);
+    const auto start = Clock::now();
+    Child sim({kZr40sim, "--headless", "--seconds", "2", "--link-port", std::to_string(holder.port)},
+              "link_e2e_in_use");
+    ASSERT_GT(sim.pid, 0);
+    EXPECT_EQ(sim.wait(10.0), 0);
+    const double ran = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_GT(ran, 1.8) << "the instrument runs on without the link";
+    const std::string err = slurp(sim.err);
+    const std::string line = "Failed to bind to socket with error " + std::to_string(EADDRINUSE);
+    const size_t at = err.find(line);
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find("Failed", at + 1), std::string::npos) << "exactly one message: " << err;
+}
+
+TEST_F(LinkEndToEnd, ZrlinkSimSeesTheAttitudeOnceTrafficFlows) {
+    if (!exists(kZrlinkSim)) FAIL() << "build zrlink-sim first: " << kZrlinkSim;
+    const uint16_t port = free_port(), module = free_port();
+    Child sim({kZr40sim, "--headless", "--seconds", "5", "--link-peer", "127.0.0.1:" + std::to_string(module),
+               "--link-port", std::to_string(port)},
+              "link_e2e_zrlink_instrument");
+    ASSERT_TRUE(wait_until_bound(port, 5.0));
+    Child link({kZrlinkSim, "--port", std::to_string(module), "--instrument", "127.0.0.1:" + std::to_string(port),
+                "--seconds", "4.5", "--traffic", "250", "--traffic-rate", "2"},
+               "link_e2e_zrlink_module");
+    EXPECT_EQ(link.wait(10.0), 0);
+    EXPECT_EQ(sim.wait(10.0), 0);
+    const std::string out = slurp(link.out);
+    EXPECT_NE(out.find("ATTITUDE roll 4.0 pitch 2.0"), std::string::npos) << out;
+    EXPECT_NE(out.find("INSTRUMENT roll 4.0 pitch 2.0 heading 360.0"), std::string::npos) << out;
+    EXPECT_NE(out.find("IDENTIFICATION version 2.3.3"), std::string::npos) << out;
+    EXPECT_NE(out.find(", 0 bad CRC"), std::string::npos) << out;
+}
+
+}  // namespace
