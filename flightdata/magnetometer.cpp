@@ -8,6 +8,7 @@
 #include "flightdata/wmm.h"
 #include "gps/gps_nav_store.h"
 #include "nav/traffic_store.h"
+#include "setup/installer_menu.h"
 #include "util/vec_math.h"
 
 namespace {

@@ -75,7 +75,3 @@ void turn_step();
 // Compass-rose table to its start: current sector 11, sector k at 30k
 // degrees with 50 readings still to take.
 void compass_rose_reset();
-
-// --- Installer menu: reloads its edit copies from the stores. Declared here
-// until the setup module publishes its header.
-void installer_menu_reload();

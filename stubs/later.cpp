@@ -28,6 +28,3 @@ __attribute__((weak)) void attitude_frame(Pixel* frame, int32_t, bool)
 __attribute__((weak)) bool alert_active_get() { return false; }
 __attribute__((weak)) void alert_acknowledge() {}
 
-
-// setup (installer menu): reloads its edit copies; the real one replaces this.
-__attribute__((weak)) void installer_menu_reload() {}
