@@ -11,13 +11,26 @@ namespace {
 void BM_Label8Font6(benchmark::State& state) {
     Pixel* layer = gfx_overlay_layer();
     gfx_clear(layer);
+    // Drawn over itself: the pixels under the glyphs vary, the slower case.
     for (auto _ : state) {
         draw_text(layer, SCREEN_W, SCREEN_H, 6, 120, 110, COLOUR_WHITE, "ALT 4500");
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * 8);
 }
 BENCHMARK(BM_Label8Font6);
+
+// As the pages draw it: onto overlay pixels cleared for the frame (the
+// clearing of the label's 80 by 20 area is included).
+void BM_Label8Font6OnClearedOverlay(benchmark::State& state) {
+    Pixel* layer = gfx_overlay_layer();
+    gfx_clear(layer);
+    for (auto _ : state) {
+        gfx_fill_rect(layer, 120, 110, 80, 20, 0x00000000);
+        draw_text(layer, SCREEN_W, SCREEN_H, 6, 120, 110, COLOUR_WHITE, "ALT 4500");
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Label8Font6OnClearedOverlay);
 
 void BM_Label8Font6Centred(benchmark::State& state) {
     Pixel* layer = gfx_overlay_layer();

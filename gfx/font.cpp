@@ -38,6 +38,12 @@ void draw_glyph(Pixel* s, int w, int h, const Font& f, int i, int64_t x, int64_t
     // it the pixels are read and written without further tests.
     const int col_lo = static_cast<int>(std::max<int64_t>(start, start - x));
     const int col_hi = static_cast<int>(std::min<int64_t>(end, start + (w - x)));
+    // Text mostly lands on a plain ground (the cleared overlay, a box fill),
+    // so the last blend of each coverage level is remembered and reused
+    // when the same pixel value lies under it again.
+    Pixel seen_under[16];
+    Pixel seen_result[16];
+    bool seen[16] = {};
     for (int r = 0; r < f.height; ++r) {
         // Strip row r (0 = bottom line) lands on screen row y + height - r.
         const int64_t sy = y + f.height - r;
@@ -49,7 +55,12 @@ void draw_glyph(Pixel* s, int w, int h, const Font& f, int i, int64_t x, int64_t
             const int v = (col & 1) ? (byte & 0x0F) : (byte >> 4);
             if (v == 0) continue;  // no coverage leaves the pixel as it is
             Pixel& p = line[x + (col - start)];
-            p = colour_blend(p, c, COVERAGE_WEIGHT[v]);
+            if (!seen[v] || seen_under[v] != p) {
+                seen[v] = true;
+                seen_under[v] = p;
+                seen_result[v] = colour_blend(p, c, COVERAGE_WEIGHT[v]);
+            }
+            p = seen_result[v];
         }
     }
 }

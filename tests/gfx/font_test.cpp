@@ -180,12 +180,17 @@ TEST(TextWidth, SumsAdvancesWithSevenForMissingCharacters) {
 TEST(DrawText, GlyphPixelsBlendTheStripCoverage) {
     // Each strip value v blends the colour with weight (v * 16) / 255 at
     // (x + column, y + height - row): bottom row first, high nibble first.
+    // The ground alternates between three values, so that a glyph pixel's
+    // result always depends on what lies under that very pixel.
     const FontId id = 6;
     const Font& f = *font_get(id);
     const char* text = "Wg8";
-    const Pixel under = 0xFF204060;
+    static const Pixel grounds[3] = {0xFF204060, 0x00000000, 0x80FF00FF};
+    auto under = [](int x, int y) { return grounds[(x + 2 * y) % 3]; };
     const Pixel colour = 0xFFFFC000;
-    Surface s(80, 40, under);
+    Surface s(80, 40);
+    for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) s.px[static_cast<size_t>(x + s.w * y)] = under(x, y);
     draw_text(s.data(), s.w, s.h, id, 10, 5, colour, text);
     int x = 10, strongest = 0;
     for (const char* p = text; *p; ++p) {
@@ -194,15 +199,17 @@ TEST(DrawText, GlyphPixelsBlendTheStripCoverage) {
             for (int r = 0; r < f.height; ++r) {
                 const int v = strip_value(f, c, r);
                 strongest = std::max(strongest, v);
-                const Pixel expected = v ? colour_blend(under, colour, static_cast<float>(v * 16) / 255.0f) : under;
-                ASSERT_EQ(s.at(x + c - f.offsets[i], 5 + f.height - r), expected) << *p << " " << c << " " << r;
+                const int sx = x + c - f.offsets[i], sy = 5 + f.height - r;
+                const Pixel ground = under(sx, sy);
+                const Pixel expected = v ? colour_blend(ground, colour, static_cast<float>(v * 16) / 255.0f) : ground;
+                ASSERT_EQ(s.at(sx, sy), expected) << *p << " " << c << " " << r;
             }
         x += f.offsets[i + 1] - f.offsets[i];
     }
     EXPECT_EQ(strongest, 15);
     // Nothing beyond the glyph cells: the row above (y) and the columns after.
-    for (int cx = 0; cx < s.w; ++cx) EXPECT_EQ(s.at(cx, 5), under);
-    for (int cy = 0; cy < s.h; ++cy) EXPECT_EQ(s.at(x, cy), under);
+    for (int cx = 0; cx < s.w; ++cx) EXPECT_EQ(s.at(cx, 5), under(cx, 5));
+    for (int cy = 0; cy < s.h; ++cy) EXPECT_EQ(s.at(x, cy), under(x, cy));
 }
 
 TEST(DrawText, MissingCharacterDrawsNothingAndAdvancesSeven) {
