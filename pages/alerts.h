@@ -50,7 +50,7 @@ enum class AlertBanner : int32_t {
 void alert_flags_clear();
 // Program-start state: slots, latches and blink counter all 0.
 void alerts_init();
-// True while any slot is set (as of the last alerts_step).
+// True while any slot is set.
 bool alert_active_get();
 // The knob push while an alert shows: the lowest set slot's group is cleared
 // (0-2 together, 3-5 together, 6 or 7 alone) and the sound acknowledged.
