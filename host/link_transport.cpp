@@ -162,6 +162,11 @@ bool link_transport_open(const LinkSettings& settings) {
         show_failure("Failed to bind to socket with error %d", code);
         return false;
     }
+    // Room for what a busy module sends between two 20 ms polls: small
+    // datagrams cost their buffer overhead each, and the default buffer holds
+    // only a few hundred. The kernel may clamp this; failure is harmless.
+    const int rcvbuf = 1 << 20;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
     // Receiving uses MSG_DONTWAIT: a poll that finds nothing returns at once
     // (a 1 ms receive time-out would really wait the kernel's timer tick).
     s_sock.fd = fd;
