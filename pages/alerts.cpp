@@ -19,8 +19,6 @@ constexpr int32_t BLINK_SHOWN_BELOW = 10;
 bool demo_mode_1() { return param_get_byte(PARAM_DEMO_MODE) == 1; }
 bool any_demo_mode() { return param_get_byte(PARAM_DEMO_MODE) != 0; }
 
-float load_factor() { return demo_mode_1() ? demo_g_get() : dev_load_factor(); }
-
 } // namespace
 
 static AlertState s_alerts;
@@ -47,32 +45,35 @@ void slot_stop(int32_t slot)
 
 bool set(int32_t slot) { return s_alerts.slot[slot] != 0; }
 
-// The angle of attack the alerts test, when there is one.
-bool alert_aoa(float* x)
+// Stage 1 at 0.8 of the limit, 2 at 0.9, 3 at the limit.
+float stage_fraction(int32_t level)
 {
-    if (demo_mode_1()) {
-        *x = demo_aoa_get();
-        return true;
-    }
-    if ((dev_attitude_valid() != 0 && dev_alignment_complete() != 0) || any_demo_mode()) {
-        *x = dev_aoa();
-        return true;
-    }
-    return false;
+    if (level == 1)
+        return 0.8f;
+    if (level == 2)
+        return 0.9f;
+    return 1.0f;
 }
 
-// The roll the bank alerts test, when there is one (the device's own sense).
-bool alert_roll(float* roll)
+bool g_level_of(float g, int32_t level)
 {
-    if (demo_mode_1()) {
-        *roll = demo_roll_get();
-        return true;
-    }
-    if (dev_alignment_complete() != 0 || any_demo_mode()) {
-        *roll = dev_roll();
-        return true;
-    }
-    return false;
+    const float hi = static_cast<float>(param_get(PARAM_G_POS_LIM));
+    const float lo = static_cast<float>(param_get(PARAM_G_NEG_LIM));
+    const float k = stage_fraction(level);
+    return g >= k * hi || g <= k * lo;
+}
+
+bool aoa_level_of(const AlertInputs& in, int32_t level)
+{
+    return in.aoa_known && aoa_fraction(in.aoa) >= stage_fraction(level);
+}
+
+bool roll_beyond_of(const AlertInputs& in, RollSide side)
+{
+    if (!in.roll_known)
+        return false;
+    const float lim = static_cast<float>(param_get(PARAM_ROLL_LIM));
+    return side == RollSide::RIGHT ? in.roll >= lim : in.roll < -lim;
 }
 
 AlertBanner banner_choice()
@@ -139,18 +140,31 @@ void alert_acknowledge()
     dev_sound_ack();
 }
 
-bool g_level(int32_t level)
+AlertInputs alert_inputs_read()
 {
-    const float g = load_factor();
-    const float hi = static_cast<float>(param_get(PARAM_G_POS_LIM));
-    const float lo = static_cast<float>(param_get(PARAM_G_NEG_LIM));
-    float k = 1.0f;
-    if (level == 1)
-        k = 0.8f;
-    else if (level == 2)
-        k = 0.9f;
-    return g >= k * hi || g <= k * lo;
+    AlertInputs in;
+    if (demo_mode_1()) {
+        in.g = demo_g_get();
+        in.aoa_known = in.roll_known = true;
+        in.aoa = demo_aoa_get();
+        in.roll = demo_roll_get();
+        return in;
+    }
+    in.g = dev_load_factor();
+    if ((dev_attitude_valid() != 0 && dev_alignment_complete() != 0) || any_demo_mode()) {
+        in.aoa_known = true;
+        in.aoa = dev_aoa();
+    }
+    if (dev_alignment_complete() != 0 || any_demo_mode()) {
+        in.roll_known = true;
+        in.roll = dev_roll();
+    }
+    return in;
 }
+
+bool g_level(int32_t level) { return g_level_of(alert_inputs_read().g, level); }
+bool aoa_level(int32_t level) { return aoa_level_of(alert_inputs_read(), level); }
+bool roll_beyond(RollSide side) { return roll_beyond_of(alert_inputs_read(), side); }
 
 float aoa_fraction(float x)
 {
@@ -165,68 +179,48 @@ float aoa_fraction(float x)
     return e;
 }
 
-bool aoa_level(int32_t level)
-{
-    float x = 0.0f;
-    if (!alert_aoa(&x))
-        return false;
-    const float e = aoa_fraction(x);
-    if (level == 1)
-        return e >= 0.8f;
-    if (level == 2)
-        return e >= 0.9f;
-    return e >= 1.0f;
-}
-
-bool roll_beyond(RollSide side)
-{
-    float roll = 0.0f;
-    if (!alert_roll(&roll))
-        return false;
-    const float lim = static_cast<float>(param_get(PARAM_ROLL_LIM));
-    return side == RollSide::RIGHT ? roll >= lim : roll < -lim;
-}
-
 bool aoa_alert_enabled() { return param_get(PARAM_AOA_ALERT) != 0 && param_get(PARAM_AOA_FUNC) != 0; }
 
-AlertBanner alerts_step()
+AlertBanner alerts_step() { return alerts_step_with(alert_inputs_read()); }
+
+AlertBanner alerts_step_with(const AlertInputs& in)
 {
     const bool g_alert = param_get(PARAM_G_ALERT) != 0;
     const bool aoa_on = aoa_alert_enabled();
     const bool roll_alert = param_get(PARAM_ROLL_ALERT) != 0;
 
     // Load factor: each stage needs the stages below it.
-    if (g_level(1) && g_alert)
+    if (g_level_of(in.g, 1) && g_alert)
         slot_start(ALERT_G_CAUTION, ALERT_G_CAUTION);
     else
         slot_stop(ALERT_G_CAUTION);
-    if (g_level(2) && g_alert && set(ALERT_G_CAUTION))
+    if (g_level_of(in.g, 2) && g_alert && set(ALERT_G_CAUTION))
         slot_start(ALERT_G_CAUTION_2, ALERT_G_CAUTION_2);
     else
         slot_stop(ALERT_G_CAUTION_2);
-    if (g_level(3) && g_alert && set(ALERT_G_CAUTION_2) && set(ALERT_G_CAUTION))
+    if (g_level_of(in.g, 3) && g_alert && set(ALERT_G_CAUTION_2) && set(ALERT_G_CAUTION))
         slot_start(ALERT_G_LIMIT, ALERT_G_LIMIT);
     else
         slot_stop(ALERT_G_LIMIT);
 
     // Angle of attack, the same way.
-    if (aoa_level(1) && aoa_on)
+    if (aoa_level_of(in, 1) && aoa_on)
         slot_start(ALERT_AOA_CAUTION, ALERT_AOA_CAUTION);
     else
         slot_stop(ALERT_AOA_CAUTION);
-    if (aoa_level(2) && aoa_on && set(ALERT_AOA_CAUTION))
+    if (aoa_level_of(in, 2) && aoa_on && set(ALERT_AOA_CAUTION))
         slot_start(ALERT_AOA_CAUTION_2, ALERT_AOA_CAUTION_2);
     else
         slot_stop(ALERT_AOA_CAUTION_2);
-    if (aoa_level(3) && aoa_on && set(ALERT_AOA_CAUTION_2) && set(ALERT_AOA_CAUTION))
+    if (aoa_level_of(in, 3) && aoa_on && set(ALERT_AOA_CAUTION_2) && set(ALERT_AOA_CAUTION))
         slot_start(ALERT_AOA_LIMIT, ALERT_AOA_LIMIT);
     else
         slot_stop(ALERT_AOA_LIMIT);
 
     // Bank: one sound for both sides.
-    if (roll_beyond(RollSide::RIGHT) && roll_alert) {
+    if (roll_beyond_of(in, RollSide::RIGHT) && roll_alert) {
         slot_start(ALERT_BANK_RIGHT, ALERT_LATCH_BANK_RIGHT);
-    } else if (roll_beyond(RollSide::LEFT) && roll_alert) {
+    } else if (roll_beyond_of(in, RollSide::LEFT) && roll_alert) {
         slot_start(ALERT_BANK_LEFT, ALERT_LATCH_BANK_LEFT);
     } else {
         dev_sound(SOUND_BANK, SOUND_OFF);

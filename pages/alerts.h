@@ -75,9 +75,25 @@ float aoa_fraction(float x);
 // "AOA ALERT" and "AOA FUNC" both on.
 bool aoa_alert_enabled();
 
+// What the alerts test, read once a frame: the load factor, and the angle of
+// attack and roll when there are any (demonstration mode 1 takes the
+// demonstration's values; otherwise the device's, when it reports them
+// aligned or a demonstration runs). The roll is in the device's sense.
+struct AlertInputs {
+    float g = 1.0f;
+    bool aoa_known = false;
+    float aoa = 0.0f;
+    bool roll_known = false;
+    float roll = 0.0f;
+};
+AlertInputs alert_inputs_read();
+
 // One frame of the alert logic: starts and stops the slots and their sounds,
 // sets alert_active, and steps the blink counter. Returns the banner to draw
 // this frame (NONE while no slot is set and in the dark part of the blink).
 AlertBanner alerts_step();
+// The same with given inputs (the limits and switches come from the
+// parameters as always).
+AlertBanner alerts_step_with(const AlertInputs& in);
 // The blink counter (for tests).
 int32_t alert_blink_get();
