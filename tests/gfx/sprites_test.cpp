@@ -1,6 +1,7 @@
 #include "gfx/sprites.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cmath>
 #include <cstring>
@@ -92,6 +93,104 @@ TEST_F(SpriteTableTest, EveryPngKindReadsAsDrawn) {
         partial += (a > 0 && a < 255) ? 1 : 0;
     }
     EXPECT_GT(partial, 0);
+}
+
+// A small PNG written in memory, for the decoder rules the built-in pictures
+// do not show on their own (file gamma, interlacing).
+struct PngSpec {
+    int width = 1, height = 1, colour_type = PNG_COLOR_TYPE_RGB, depth = 8;
+    double gamma = 0.0;  // 0: no gAMA chunk
+    bool interlaced = false;
+    std::vector<uint8_t> rows;  // packed rows, top first
+};
+
+void append_bytes(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+// The vectors live in the caller: nothing with a destructor spans the setjmp.
+bool write_png(const PngSpec& spec, png_bytep* rows, std::vector<uint8_t>* out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, out, append_bytes, nullptr);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colour_type,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (spec.gamma > 0.0) png_set_gAMA(png, info, spec.gamma);
+    png_write_info(png, info);
+    png_set_interlace_handling(png);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+std::vector<uint8_t> encode_png(const PngSpec& spec) {
+    const size_t stride = spec.rows.size() / spec.height;
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < spec.height; ++y) rows.push_back(const_cast<png_bytep>(spec.rows.data() + stride * y));
+    std::vector<uint8_t> out;
+    if (!write_png(spec, rows.data(), &out)) out.clear();
+    return out;
+}
+
+Pixel decode_one(const PngSpec& spec, int x = 0, int y = 0) {
+    const std::vector<uint8_t> bytes = encode_png(spec);
+    Sprite s;
+    if (!sprite_decode_png(bytes.data(), bytes.size(), &s)) return 0xDEADBEEF;
+    const Pixel p = s.pixels[x + s.width * y];
+    sprite_free(&s);
+    return p;
+}
+
+// Screen gamma 2.2 against the file's gAMA: a linear file (gamma 1.0) is
+// brightened, the sRGB-like 0.45455 and a missing gAMA leave values alone.
+TEST(SpriteDecode, FileGammaIsHonoured) {
+    PngSpec spec;
+    spec.rows = {0x80, 0x40, 0xFF};
+    EXPECT_EQ(decode_one(spec), 0xFF8040FFu);  // no gAMA
+    spec.gamma = 0.45455;
+    EXPECT_EQ(decode_one(spec), 0xFF8040FFu);
+    spec.gamma = 1.0;
+    const Pixel p = decode_one(spec);
+    // 255 (v / 255) ^ (1 / 2.2): 0x80 -> about 186, 0x40 -> about 136, 0xFF stays.
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 186, 2);
+    EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 136, 2);
+    EXPECT_EQ(p & 0xFF, 0xFFu);
+    EXPECT_EQ(p >> 24, 0xFFu);
+}
+
+// Kinds not among the built-in pictures: 2-bit grey, 16-bit grey with alpha,
+// an interlaced picture.
+TEST(SpriteDecode, OtherKindsReadAsPixels) {
+    PngSpec grey2;
+    grey2.width = 4;
+    grey2.colour_type = PNG_COLOR_TYPE_GRAY;
+    grey2.depth = 2;
+    grey2.rows = {0x1B};  // levels 0, 1, 2, 3
+    EXPECT_EQ(decode_one(grey2, 0), 0xFF000000u);
+    EXPECT_EQ(decode_one(grey2, 1), 0xFF555555u);
+    EXPECT_EQ(decode_one(grey2, 3), 0xFFFFFFFFu);
+
+    PngSpec ga16;
+    ga16.colour_type = PNG_COLOR_TYPE_GRAY_ALPHA;
+    ga16.depth = 16;
+    ga16.rows = {0xC0, 0x11, 0x80, 0x22};  // grey 0xC011, alpha 0x8022: high bytes kept
+    EXPECT_EQ(decode_one(ga16), 0x80C0C0C0u);
+
+    PngSpec inter;
+    inter.width = 9;
+    inter.height = 9;
+    inter.interlaced = true;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) inter.rows.insert(inter.rows.end(), {uint8_t(x * 20), uint8_t(y * 20), 7});
+    EXPECT_EQ(decode_one(inter, 5, 3), 0xFF643C07u);
+    EXPECT_EQ(decode_one(inter, 8, 8), 0xFFA0A007u);
 }
 
 // A damaged built-in picture fails cleanly: no read past its end, and the
