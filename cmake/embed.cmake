@@ -12,7 +12,9 @@
 #   extern const EmbeddedFile <prefix>_<stem>;  // each one by its file stem
 # where <stem> is the file name without its extension, with every character
 # that is not a letter, digit or underscore turned into '_' (a leading digit
-# gets a '_' in front). name is the file name without its folder.
+# is fine: the prefix comes first). name is the file name without its folder.
+# gfx/sprites.h declares the same EmbeddedFile under the same guard
+# (ZR_EMBEDDED_FILE_DEFINED), so the two headers may be included in any order.
 #
 # Example: zr_embed(zr40sim host_art assets/bezel.png assets/display_mask.png)
 #   #include "host_art.h"  ->  host_art_bezel.data, host_art_bezel.size
