@@ -10,6 +10,7 @@
 #include "link/frame_parser.h"
 #include "link/gdl90_reports.h"
 #include "nav/traffic_store.h"
+#include "pages/alerts.h"
 
 namespace {
 

@@ -82,10 +82,6 @@ void link_ownship_mag_track(TrafficRecord* rec);
 // The fixed decimal year for the magnetic model, from the software's build date.
 float build_decimal_year();
 
-// Provided by the pages (declared here until their modules exist):
-// the angle-of-attack indicator's normalised angle of attack, 0..1, for a raw
-// angle-of-attack input (pages/alerts) ...
-float aoa_fraction(float x);
-// ... and the traffic page's turn since the last ownship fix, cleared on every
-// ownship or link GPS report (nav, traffic page).
+// Provided by the traffic page (declared here until its module exists): the
+// turn since the last ownship fix, cleared on every ownship or link GPS report.
 void traffic_turn_since_fix_clear();
