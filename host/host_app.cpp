@@ -5,10 +5,31 @@
 #include <vector>
 
 #include "device/controls.h"
+#include "device/param_store.h"
+#include "device/sim_devices.h"
+#include "fields/field_layouts.h"
+#include "fields/tapes_gauges.h"
+#include "flightdata/magnetometer.h"
+#include "gfx/sprites.h"
+#include "gps/gps_nav_store.h"
 #include "host/bezel.h"
 #include "host/builtin_art.h"
 #include "host/compositor.h"
-#include "host/instrument_entry.h"
+#include "link/frame_parser.h"
+#include "link/link_messages.h"
+#include "nav/heading_bug.h"
+#include "nav/heading_page.h"
+#include "nav/overlay_timeout.h"
+#include "nav/set_value_overlays.h"
+#include "nav/traffic_page.h"
+#include "nav/traffic_store.h"
+#include "pages/alerts.h"
+#include "pages/display_filter.h"
+#include "pages/page_manager.h"
+#include "pages/slip_indicator.h"
+#include "setup/installer_menu.h"
+#include "setup/startup_screen.h"
+#include "xpdr/xpdr_control.h"
 
 namespace {
 
@@ -68,7 +89,7 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
     param_load_defaults();
     page_manager_init();
     if (!sprites_load()) {
-        host_show_message(MESSAGE_TITLE, "A built-in picture is damaged; the simulator cannot start.");
+        host_show_message(MESSAGE_TITLE, sprites_load_error());
         return false;
     }
     startup_screen_init(0);

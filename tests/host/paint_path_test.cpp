@@ -10,7 +10,7 @@
 #include "host/builtin_art.h"
 #include "host/compositor.h"
 #include "host/host_app.h"
-#include "host/instrument_entry.h"
+#include "device/sim_devices.h"
 
 namespace {
 

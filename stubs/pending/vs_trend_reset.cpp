@@ -1,4 +1,0 @@
-// Stand-in until its module lands; a real definition replaces it at link time.
-#include <cstdint>
-
-__attribute__((weak)) void vs_trend_reset() {}
