@@ -212,6 +212,24 @@ TEST_F(LinkReceive, FramesSpanDatagramsAndEveryFrameEndsSilence) {
     EXPECT_EQ(link_receive_stats().handled, 0u);
 }
 
+TEST_F(LinkReceive, AFloodIsTakenInBoundedSlicesPerTick) {
+    // 200 kB of idle fill arriving faster than it is read: one tick takes a
+    // bounded slice and returns, the rest waits for the following ticks.
+    for (int i = 0; i < 200; ++i) g_fake_link.push(Bytes(1000, 0x7E));
+    link_receive_task();
+    const uint32_t first = link_receive_stats().bytes;
+    EXPECT_GT(first, 0u);
+    EXPECT_LT(first, 200000u);
+    int ticks = 1;
+    while (!g_fake_link.inbound.empty() && ticks < 100) {
+        link_receive_task();
+        ++ticks;
+    }
+    EXPECT_TRUE(g_fake_link.inbound.empty());
+    EXPECT_EQ(link_receive_stats().bytes, 200000u);
+    EXPECT_GT(ticks, 1);
+}
+
 TEST_F(LinkReceive, TrafficTickServedOncePerRequest) {
     gdl90enc::Report r;
     r.address = 0xABCDEF;
