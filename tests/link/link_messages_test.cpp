@@ -362,13 +362,15 @@ TEST_F(LinkMessages, OwnshipMagneticTrack) {
         {35.0, false, 100, 90.0, false, "no altitude"},
         {35.0, true, 2, 90.0, false, "not moving: no track"},
         {90.0, true, 100, 90.0, false, "North Pole: no declination"},
+        {NAN, true, 100, 90.0, false, "no position: no model to ask"},
     };
     for (const Row& r : rows) {
         report_decoder_init();
         gdl90enc::Report own;
         own.id = 10;
         own.address = 0xC0FFEE;
-        own.lat_deg = r.lat;
+        own.has_position = !std::isnan(r.lat);
+        own.lat_deg = own.has_position ? r.lat : 0.0;
         own.lon_deg = -106.0;
         own.has_altitude = r.altitude;
         own.altitude_ft = 7000;
