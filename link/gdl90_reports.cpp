@@ -84,8 +84,12 @@ static void decode_traffic_report(const uint8_t* m, bool is_ownship, TrafficReco
 
     // Byte 5..10: latitude, longitude. An ownship report with both 0 has no fix.
     const uint32_t lat_raw = be24(m + 5), lon_raw = be24(m + 8);
-    if (!is_ownship || lat_raw != 0 || lon_raw != 0) {
-        rec->latitude = gdl90_angle_to_e7(lat_raw);
+    // The 24-bit field can hold latitudes up to 180 degrees: beyond 90 it is
+    // no position, not a target drawn somewhere.
+    const int32_t lat_e7 = gdl90_angle_to_e7(lat_raw);
+    const bool lat_ok = lat_e7 >= -900000000 && lat_e7 <= 900000000;
+    if ((!is_ownship || lat_raw != 0 || lon_raw != 0) && lat_ok) {
+        rec->latitude = lat_e7;
         rec->longitude = gdl90_angle_to_e7(lon_raw);
         v |= TRF_POSITION;
     }

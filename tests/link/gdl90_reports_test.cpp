@@ -146,11 +146,25 @@ TEST_F(ReportDecodeTest, LatitudeAndLongitudeScaling) {
     };
     for (const Case& c : kCases) {
         Report r;
-        r.lat = c.raw;
+        const bool is_latitude = c.e7 >= -900000000 && c.e7 <= 900000000;
+        r.lat = is_latitude ? c.raw : 0;
         r.lon = c.raw;
         const TrafficRecord t = decode(r.bytes());
-        EXPECT_EQ(t.latitude, c.e7) << std::hex << c.raw;
+        EXPECT_TRUE(t.valid_flags & TRF_POSITION) << std::hex << c.raw;
+        if (is_latitude) EXPECT_EQ(t.latitude, c.e7) << std::hex << c.raw;
         EXPECT_EQ(t.longitude, c.e7) << std::hex << c.raw;
+    }
+}
+
+// The field reaches 180 degrees; a latitude beyond 90 is no position.
+TEST_F(ReportDecodeTest, LatitudeBeyondNinetyIsNoPosition) {
+    for (uint32_t raw : {0x400001u, 0x7FFFFFu, 0xBFFFFFu, 0x800000u}) {
+        Report r;
+        r.lat = raw;
+        r.lon = 0x100000;
+        const TrafficRecord t = decode(r.bytes());
+        EXPECT_FALSE(t.valid_flags & TRF_POSITION) << std::hex << raw;
+        EXPECT_EQ(t.latitude, TRAFFIC_NO_POSITION) << std::hex << raw;
     }
 }
 
