@@ -1,0 +1,84 @@
+// One presentation of the attitude page (render_frame in attitude mode with
+// the factory field layout), flying the demonstration so that roll, pitch,
+// ladder and labels change from frame to frame; and the attitude picture
+// alone at a steep bank, where the sky fill walks the most rows.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "device/controls.h"
+#include "device/param_store.h"
+#include "device/sim_devices.h"
+#include "fields/field_layouts.h"
+#include "flightdata/autopilot.h"
+#include "gfx/blend.h"
+#include "gfx/sprites.h"
+#include "nav/overlay_timeout.h"
+#include "nav/value_box.h"
+#include "pages/alerts.h"
+#include "pages/attitude.h"
+#include "pages/demo_data.h"
+#include "pages/display_filter.h"
+#include "pages/page_manager.h"
+#include "pages/slip_indicator.h"
+#include "setup/startup_screen.h"
+
+namespace {
+
+void start_instrument(int32_t style)
+{
+    stores_clear();
+    param_load_defaults();
+    param_set(PARAM_UI_STYLE, style);
+    controls_init();
+    dev_init();
+    page_manager_init();
+    overlay_timeout_init();
+    value_box_init();
+    field_layouts_load();
+    field_layouts_reset();
+    ap_init();
+    demo_init();
+    filter_bank_init();
+    alerts_init();
+    attitude_init();
+    slip_indicator_init();
+    startup_screen_init(0);
+    startup_screen_skip();
+    sprites_load();
+}
+
+void BM_RenderFrameAttitude(benchmark::State& state)
+{
+    start_instrument(static_cast<int32_t>(state.range(0)));
+    std::vector<Pixel> frame(SCREEN_PIXELS);
+    for (int i = 0; i < 3; ++i)
+        render_frame(frame.data());
+    for (auto _ : state) {
+        filter_bank_step();
+        render_frame(frame.data());
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+
+void BM_AttitudeDrawSteepBank(benchmark::State& state)
+{
+    start_instrument(UI_STYLE_LEGACY);
+    AttitudeColours c;
+    attitude_colours_for_style(UI_STYLE_LEGACY, &c);
+    const AttitudeView v = attitude_view_make(static_cast<float>(state.range(0)), 10.0f, c);
+    std::vector<Pixel> overlay(SCREEN_PIXELS), background(SCREEN_PIXELS);
+    for (auto _ : state) {
+        attitude_draw_view(overlay.data(), background.data(), v);
+        benchmark::DoNotOptimize(background.data());
+    }
+}
+
+} // namespace
+
+// Styles 0 (with the shading picture), 1 and 2.
+BENCHMARK(BM_RenderFrameAttitude)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_AttitudeDrawSteepBank)->Arg(5)->Arg(30)->Arg(60)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
