@@ -198,10 +198,12 @@ struct AttitudePage {
     // The roll-scale triangle expanded to pixels (made on first use).
     std::array<Pixel, MARKER_SIZE * MARKER_SIZE> marker{};
     bool marker_ready = false;
-    // The label picture cache: the number last rendered, its picture and the
-    // rotation it was made with.
+    // The label picture cache: the number last rendered, its picture, and
+    // the roll and colour it was made with.
     std::array<Pixel, LABEL_SIZE * LABEL_SIZE> label{};
     int32_t label_number = -1;
+    float label_roll = 0.0f;
+    Pixel label_colour = 0;
     Transform2x2 label_transform{};
 };
 
@@ -252,7 +254,11 @@ const Pixel* marker_picture()
 
 void pitch_label_draw(Pixel* overlay, int32_t number, float sx, float sy, const AttitudeView& v)
 {
-    if (number != s_attitude.label_number) {
+    // Remade for another number, and also for another roll or colour: in a
+    // steep dive only one number may be in view, and it must still turn
+    // with the ladder.
+    if (number != s_attitude.label_number || v.roll_deg != s_attitude.label_roll ||
+        v.colours.line != s_attitude.label_colour) {
         s_attitude.label.fill(0);
         char text[12];
         std::snprintf(text, sizeof text, "%d", static_cast<int>(number));
@@ -261,6 +267,8 @@ void pitch_label_draw(Pixel* overlay, int32_t number, float sx, float sy, const 
         s_attitude.label_transform = Transform2x2{};
         transform_rotate(&s_attitude.label_transform, -v.roll_deg * DEG_TO_RAD);
         s_attitude.label_number = number;
+        s_attitude.label_roll = v.roll_deg;
+        s_attitude.label_colour = v.colours.line;
     }
     // Copied, not blended: the picture's clear pixels cut the ladder behind it.
     draw_sprite_transformed(overlay, SCREEN_W, SCREEN_H, s_attitude.label.data(), LABEL_SIZE, LABEL_SIZE, sx, sy,

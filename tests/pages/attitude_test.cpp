@@ -330,6 +330,26 @@ TEST_F(AttitudeTest, SlipBallFollowsTheFilteredSlip)
     EXPECT_EQ(at(ov, 160, 219), at(centred, 160, 219));
 }
 
+// In a steep dive only the 50 labels are in view: they still turn with the
+// ladder as the roll changes, and take a new style's colour.
+TEST_F(AttitudeTest, LoneLabelNumberTurnsWithTheRoll)
+{
+    auto labels = [](const AttitudeView& v) {
+        Surface ov = blank();
+        pitch_labels_draw(ov.data(), v);
+        return ov;
+    };
+    attitude_init();
+    const Surface fresh_170 = labels(view(170.0f, -65.0f));
+    const Surface fresh_vintage = labels(view(170.0f, -65.0f, UI_STYLE_VINTAGE));
+    ASSERT_NE(fresh_170, blank());
+
+    attitude_init();
+    labels(view(180.0f, -65.0f));
+    EXPECT_EQ(labels(view(170.0f, -65.0f)), fresh_170);
+    EXPECT_EQ(labels(view(170.0f, -65.0f, UI_STYLE_VINTAGE)), fresh_vintage);
+}
+
 // Alerts belong to layouts with fields: without fields they are not run.
 TEST_F(AttitudeTest, AlertsRunOnlyWithFields)
 {
