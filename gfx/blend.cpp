@@ -15,30 +15,10 @@ Pixel s_layers[2 * SCREEN_PIXELS];
 
 inline uint32_t channel(Pixel p, int shift) { return (p >> shift) & 0xFFu; }
 
-// The exact channel rule: two single-precision products, their sum truncated
-// without an intermediate single-precision rounding. The sum of two floats of
-// this range is exact in double, so truncating the double is exact.
-inline uint32_t blend_channel(uint32_t a, uint32_t b, float one_minus_t, float t) {
-    const float pa = one_minus_t * static_cast<float>(a);
-    const float pb = t * static_cast<float>(b);
-    const double sum = static_cast<double>(pa) + static_cast<double>(pb);
-    if (!(sum > 0.0)) return 0;
-    if (sum >= 255.0) return 255;
-    return static_cast<uint32_t>(sum);
-}
-
 }  // namespace
 
 Pixel* gfx_background_layer() { return s_layers; }
 Pixel* gfx_overlay_layer() { return s_layers + SCREEN_PIXELS; }
-
-Pixel colour_blend(Pixel a, Pixel b, float t) {
-    const float u = 1.0f - t;
-    Pixel out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= blend_channel(channel(a, shift), channel(b, shift), u, t) << shift;
-    return out;
-}
 
 Pixel colour_scale(Pixel c, float t) {
     Pixel out = 0;

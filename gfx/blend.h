@@ -6,8 +6,22 @@
 // Per channel, alpha included: (1 - t) * a + t * b, capped at 255. Each
 // product is rounded to single precision; their sum is truncated toward zero
 // without being rounded to single precision first. t = 0 gives a, t = 1 b.
-// This is the only blending rule of the instrument.
-Pixel colour_blend(Pixel a, Pixel b, float t);
+// This is the only blending rule of the instrument. Inline: the primitives
+// call it for every pixel they touch.
+inline Pixel colour_blend(Pixel a, Pixel b, float t) {
+    const float u = 1.0f - t;
+    Pixel out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float pa = u * static_cast<float>((a >> shift) & 0xFFu);
+        const float pb = t * static_cast<float>((b >> shift) & 0xFFu);
+        // Two floats of this range add exactly in double, so truncating the
+        // double truncates the exact sum.
+        const double sum = static_cast<double>(pa) + static_cast<double>(pb);
+        const uint32_t n = !(sum > 0.0) ? 0u : sum >= 255.0 ? 255u : static_cast<uint32_t>(sum);
+        out |= n << shift;
+    }
+    return out;
+}
 // Every channel multiplied by t (t in 0..1), truncated.
 Pixel colour_scale(Pixel c, float t);
 // Per-channel sum capped at 255.

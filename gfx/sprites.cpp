@@ -323,10 +323,16 @@ Pixel sample_bilinear(const Pixel* picture, int width, int height, float x, floa
     const int j = static_cast<int>(y);
     const float fx = x - static_cast<float>(i);
     const float fy = y - static_cast<float>(j);
-    const Pixel left = colour_blend(picture_pixel(picture, width, height, i, j),
-                                    picture_pixel(picture, width, height, i, j + 1), fy);
-    const Pixel right = colour_blend(picture_pixel(picture, width, height, i + 1, j),
-                                     picture_pixel(picture, width, height, i + 1, j + 1), fy);
+    const Pixel p00 = picture_pixel(picture, width, height, i, j);
+    const Pixel p01 = picture_pixel(picture, width, height, i, j + 1);
+    const Pixel p10 = picture_pixel(picture, width, height, i + 1, j);
+    const Pixel p11 = picture_pixel(picture, width, height, i + 1, j + 1);
+    // Four clear neighbours blend to exactly 0 whatever the weights: most of
+    // the square around a turned picture is clear, so this saves the blends.
+    if ((p00 | p01 | p10 | p11) == 0)
+        return 0;
+    const Pixel left = colour_blend(p00, p01, fy);
+    const Pixel right = colour_blend(p10, p11, fy);
     return colour_blend(left, right, fx);
 }
 

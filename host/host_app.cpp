@@ -43,8 +43,7 @@ struct HostState {
     uint64_t magnetometer_runs = 0;
     std::vector<Pixel> bezel;   // 480 by 625, opaque
     std::vector<Pixel> mask;    // 320 by 240, white inside the round window
-    std::vector<Pixel> frame;   // the FrameBuffer handed to the render
-    std::vector<Pixel> display; // the last rendered frame, before masking
+    std::vector<Pixel> frame;   // the FrameBuffer: the last rendered frame, as drawn
     std::vector<Pixel> window;  // the last presented window image
 };
 
@@ -54,8 +53,9 @@ void present() {
     // The FrameBuffer is fresh per presentation: the render fills all of it.
     std::fill(s_host.frame.begin(), s_host.frame.end(), 0u);
     render_frame(s_host.frame.data());
-    s_host.display = s_host.frame;
-    compose_window(s_host.frame.data(), s_host.mask.data(), s_host.bezel.data(), s_host.window.data());
+    // The bezel and the outlines were composed at start-up; each frame only
+    // rewrites the display rectangle.
+    compose_window_display(s_host.frame.data(), s_host.mask.data(), s_host.bezel.data(), s_host.window.data());
     ++s_host.presentations;
 }
 
@@ -73,7 +73,6 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
     s_host = HostState{};
     s_host.backend = backend;
     s_host.frame.assign(SCREEN_PIXELS, 0);
-    s_host.display.assign(SCREEN_PIXELS, 0);
     s_host.window.assign(WINDOW_W * WINDOW_H, 0xFF000000u);
     controls_init();
     dev_set_sleep_hook(backend.sleep_ms);
@@ -84,6 +83,7 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
         host_show_message(MESSAGE_TITLE, error.c_str());
         return false;
     }
+    compose_window_static(s_host.bezel.data(), s_host.window.data());
     // 2. The timers belong to the backend; they start with the first tick.
     // 3.-23. The instrument, in its start-up order.
     param_load_defaults();
@@ -162,7 +162,7 @@ int host_destroy() {
 }
 
 const Pixel* host_window_image() { return s_host.window.data(); }
-const Pixel* host_display_frame() { return s_host.display.data(); }
+const Pixel* host_display_frame() { return s_host.frame.data(); }
 uint64_t host_presentations() { return s_host.presentations; }
 uint64_t host_paint_passes() { return s_host.paint_passes; }
 uint64_t host_magnetometer_runs() { return s_host.magnetometer_runs; }

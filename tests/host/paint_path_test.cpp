@@ -92,6 +92,16 @@ TEST(Compositor, BezelOredOverAndZoneOutlines) {
     EXPECT_EQ(window[216 + WINDOW_W * 406], 0xFF202020u);
 }
 
+// Each frame rewrites only the display rectangle, so no outline may reach into it.
+TEST(Bezel, OutlinesLieOutsideTheDisplayRectangle) {
+    for (const BezelZoneEntry& zone : BEZEL_ZONES) {
+        const BezelZone& o = zone.outline;
+        const bool apart = o.left > DISPLAY_X + SCREEN_W - 1 || o.left + o.width < DISPLAY_X ||
+                           o.top > DISPLAY_Y + DISPLAY_SHOWN_H - 1 || o.top + o.height < DISPLAY_Y;
+        EXPECT_TRUE(apart) << o.left << "," << o.top;
+    }
+}
+
 TEST(Bezel, ZonesSetControlLevels) {
     struct Case {
         int down_x, down_y, up_x, up_y;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <thread>
 
+#include "host/compositor.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -17,6 +19,7 @@ struct WindowState {
     SDL_Window* window = nullptr;
     bool dialogs = true;
     bool quit = false;
+    bool shown_once = false;  // the first presentation shows the whole window
 };
 
 WindowState s_win;
@@ -29,17 +32,25 @@ void show_message(const char* title, const char* text) {
 
 void sleep_real(uint32_t ms) { SDL_Delay(ms); }
 
-// Copies the window image into the window's own surface and shows it.
-void show_window_image() {
+// Copies the window image into the window's own surface and shows it: the
+// whole window when it was uncovered, else only the display rectangle, the
+// one part that changes from frame to frame.
+void show_window_image(bool whole) {
     SDL_Surface* surface = SDL_GetWindowSurface(s_win.window);
     if (!surface) return;
     SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(host_window_image()), WINDOW_W,
                                                             WINDOW_H, 32, WINDOW_W * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Rect display{DISPLAY_X, DISPLAY_Y, SCREEN_W, DISPLAY_SHOWN_H};
     if (image) {
-        SDL_BlitSurface(image, nullptr, surface, nullptr);
+        SDL_Rect area = display;
+        SDL_BlitSurface(image, whole ? nullptr : &area, surface, whole ? nullptr : &area);
         SDL_FreeSurface(image);
     }
-    SDL_UpdateWindowSurface(s_win.window);
+    if (whole) {
+        SDL_UpdateWindowSurface(s_win.window);
+    } else {
+        SDL_UpdateWindowSurfaceRects(s_win.window, &display, 1);
+    }
 }
 
 void handle_event(const SDL_Event& ev) {
@@ -49,7 +60,7 @@ void handle_event(const SDL_Event& ev) {
             if (ev.window.event == SDL_WINDOWEVENT_CLOSE) s_win.quit = true;
             // An uncovered or re-mapped window shows the last picture again.
             if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                show_window_image();
+                show_window_image(true);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -69,7 +80,8 @@ void drain_events() {
 void paint_until_presented() {
     while (!s_win.quit && host_repaint_pending()) {
         drain_events();
-        if (host_paint_pass()) show_window_image();
+        if (host_paint_pass()) show_window_image(!s_win.shown_once);
+        s_win.shown_once = true;
     }
 }
 
