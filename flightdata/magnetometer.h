@@ -63,15 +63,4 @@ void mag_set_mount(float roll, float pitch, float yaw);
 void mag_mount_apply(float x, float y, float z, float out[3]);
 void mag_set_field_ref(float field_ref_ut);
 
-// --- Compass calibration, called by the task. Declared here until the
-// compass calibration module publishes its own header.
-int32_t mag_cal_state();      // 0 Idle .. 6 Cancel requested
-int32_t mag_cal_method();     // 0 twelve-point compass rose, 1 turning method
-bool mag_cal_collecting();    // the task hands each reading to the collector
-void rose_collect(float x, float y, float z);
-void turn_collect(float x, float y, float z);
-void rose_step();
-void turn_step();
-// Compass-rose table to its start: current sector 11, sector k at 30k
-// degrees with 50 readings still to take.
-void compass_rose_reset();
+#include "flightdata/compass_cal.h"  // the collectors and steps the task calls

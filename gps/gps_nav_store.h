@@ -114,10 +114,4 @@ void gps_nav_task();
 // A copy of the store, for tests and monitors.
 GpsNavStore gps_nav_snapshot();
 
-// --- A call into a later module, declared here until its owner publishes it.
-
-// Heading page and heading tape (nav): a new ground track has been stored, so
-// their track-stabilisation accumulators (turn_since_fix and
-// tape_turn_since_fix) restart from 0.
-void turn_since_fix_clear();
 

@@ -3,7 +3,10 @@
 #include <array>
 #include <cstring>
 
+#include "link/adsb_decoder.h"
+#include "link/gdl90_reports.h"
 #include "link/link_messages.h"
+#include "nav/track_stabilisation.h"
 #include "nav/traffic_store.h"
 
 namespace {
@@ -134,7 +137,12 @@ bool link_frame_feed(uint8_t c, uint8_t* buffer, LinkFrameParser* p) {
 }
 
 void link_receive_init() {
+    // Everything the receive path fills starts empty: the traffic store, the
+    // report decoder's hysteresis and link GPS fix, the 1090 MHz track table.
     traffic_store_init();
+    report_decoder_init();
+    adsb_decoder_init();
+    track_stabilisation_init();
     s_link.parser = LinkFrameParser{};
     s_link.rx.fill(0);
 }

@@ -1,4 +1,5 @@
 #include "link/link_messages.h"
+#include "nav/track_stabilisation.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -82,6 +82,4 @@ void link_ownship_mag_track(TrafficRecord* rec);
 // The fixed decimal year for the magnetic model, from the software's build date.
 float build_decimal_year();
 
-// Provided by the traffic page (declared here until its module exists): the
-// turn since the last ownship fix, cleared on every ownship or link GPS report.
-void traffic_turn_since_fix_clear();
+
