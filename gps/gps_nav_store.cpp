@@ -35,7 +35,8 @@ bool serial_mode(int32_t mode)
     return mode == GPS_INPUT_AVIATION || mode == GPS_INPUT_NMEA_4800 || mode == GPS_INPUT_NMEA_9600;
 }
 
-float wrap360(float deg)
+// Directions of the navigator: [0, 360], where 360 stays 360 (north).
+float wrap_direction(float deg)
 {
     return wrap_positive(deg, 360);
 }
@@ -43,7 +44,7 @@ float wrap360(float deg)
 // A direction received as true, made magnetic with the stored variation.
 float magnetic(float true_deg)
 {
-    return wrap360(true_deg - static_cast<float>(s_gps.nav.magvar));
+    return wrap_direction(true_deg - static_cast<float>(s_gps.nav.magvar));
 }
 
 void refresh(GpsGroup g)
@@ -78,7 +79,7 @@ void set_value(GpsGroup g, const GpsUpdate& u)
     const float v = u.item[g].value;
     switch (g) {
     case GPS_TRACK:
-        n.track = static_cast<int32_t>(u.directions_true ? wrap360(std::round(v - static_cast<float>(n.magvar))) : v);
+        n.track = static_cast<int32_t>(u.directions_true ? wrap_direction(std::round(v - static_cast<float>(n.magvar))) : v);
         break;
     case GPS_GROUND_SPEED: n.ground_speed = static_cast<int32_t>(v); break;
     case GPS_DISTANCE: n.distance = v; break;
@@ -143,7 +144,7 @@ void take_transponder_fix()
     GpsUpdate u;
     u.item[GPS_GROUND_SPEED] = {GpsAction::Set, std::round(speed)};
     u.item[GPS_MAGVAR] = {GpsAction::Set, std::round(var)};
-    u.item[GPS_TRACK] = {GpsAction::Set, wrap360(track)};
+    u.item[GPS_TRACK] = {GpsAction::Set, wrap_direction(track)};
     u.item[GPS_LATITUDE] = {GpsAction::Set, lat};
     u.item[GPS_LONGITUDE] = {GpsAction::Set, lon};
     u.directions_true = true;
@@ -175,9 +176,9 @@ void gps_nav_init()
 
 uint8_t gps_nav_serial_input() { return param_get_byte(PARAM_SERIAL_1); }
 
-float gps_nav_track_deg() { return wrap360(static_cast<float>(s_gps.nav.track)); }
+float gps_nav_track_deg() { return wrap_direction(static_cast<float>(s_gps.nav.track)); }
 bool gps_nav_track_valid() { return s_gps.nav.valid[GPS_TRACK] && s_gps.nav.data_seen; }
-float gps_nav_true_track_deg() { return wrap360(static_cast<float>(s_gps.nav.track + s_gps.nav.magvar)); }
+float gps_nav_true_track_deg() { return wrap_direction(static_cast<float>(s_gps.nav.track + s_gps.nav.magvar)); }
 bool gps_nav_track_magvar_valid()
 {
     return s_gps.nav.valid[GPS_TRACK] && s_gps.nav.data_seen && s_gps.nav.valid[GPS_MAGVAR];
@@ -186,9 +187,9 @@ int32_t gps_nav_ground_speed_kt() { return s_gps.nav.ground_speed; }
 bool gps_nav_ground_speed_valid() { return s_gps.nav.valid[GPS_GROUND_SPEED] && s_gps.nav.data_seen; }
 float gps_nav_distance_nm() { return s_gps.nav.distance; }
 bool gps_nav_distance_valid() { return s_gps.nav.valid[GPS_DISTANCE] && s_gps.nav.data_seen; }
-float gps_nav_bearing_deg() { return wrap360(s_gps.nav.bearing); }
+float gps_nav_bearing_deg() { return wrap_direction(s_gps.nav.bearing); }
 bool gps_nav_bearing_valid() { return s_gps.nav.valid[GPS_BEARING] && s_gps.nav.data_seen; }
-float gps_nav_desired_track_deg() { return wrap360(s_gps.nav.desired_track); }
+float gps_nav_desired_track_deg() { return wrap_direction(s_gps.nav.desired_track); }
 bool gps_nav_desired_track_valid() { return s_gps.nav.valid[GPS_DESIRED_TRACK] && s_gps.nav.data_seen; }
 float gps_nav_xtk_nm() { return s_gps.nav.xtk; }
 bool gps_nav_xtk_valid() { return s_gps.nav.valid[GPS_XTK] && s_gps.nav.data_seen; }

@@ -1,30 +1,10 @@
 #include "nav/heading_bug.h"
 
 #include "device/param_store.h"
+#include "util/vec_math.h"
 
 static HeadingBug s_bug;
 
-namespace {
-
-float wrap180(float a)
-{
-    while (a > 180.0f)
-        a -= 360.0f;
-    while (a < -180.0f)
-        a += 360.0f;
-    return a;
-}
-
-float wrap360(float a)
-{
-    while (a >= 360.0f)
-        a -= 360.0f;
-    while (a < 0.0f)
-        a += 360.0f;
-    return a;
-}
-
-} // namespace
 
 void heading_bug_init()
 {

@@ -3,30 +3,13 @@
 #include <cmath>
 
 #include "device/param_store.h"
+#include "util/vec_math.h"
 #include "device/sim_devices.h"
 #include "nav/heading_bug.h"
 
 static DemoState s_demo;
 
 namespace {
-
-float wrap180(float a)
-{
-    while (a > 180.0f)
-        a -= 360.0f;
-    while (a < -180.0f)
-        a += 360.0f;
-    return a;
-}
-
-float wrap360(float a)
-{
-    while (a >= 360.0f)
-        a -= 360.0f;
-    while (a < 0.0f)
-        a += 360.0f;
-    return a;
-}
 
 // The vertical-speed filter: a lag of 200 steps on the pitch. Shared by the
 // frame step and the getter, which both advance it.

@@ -69,3 +69,27 @@ float angle_diff(float a, float b)
         return d - 360.0f;
     return d;
 }
+
+float wrap360(float x)
+{
+    if (!std::isfinite(x))
+        return x;
+    // Far out, a step of 360 no longer moves a float: take the remainder.
+    if (x >= 5760.0f || x <= -5760.0f)
+        x = std::fmod(x, 360.0f);
+    while (x >= 360.0f)
+        x -= 360.0f;
+    while (x < 0.0f)
+        x += 360.0f;
+    // A tiny negative x gains 360 and rounds to 360 itself.
+    return x >= 360.0f ? 0.0f : x;
+}
+
+float wrap180(float d)
+{
+    if (d < -180.0f)
+        return d + 360.0f;
+    if (d > 180.0f)
+        return d - 360.0f;
+    return d;
+}

@@ -30,3 +30,9 @@ float wrap_positive(float value, int period);
 
 // a - b brought into [-180, 180).
 float angle_diff(float a, float b);
+
+// x reduced into [0, 360).
+float wrap360(float x);
+// A difference of two directions brought back by one turn at most: below
+// -180 it gains 360, above 180 it loses 360.
+float wrap180(float d);

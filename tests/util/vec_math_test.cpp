@@ -154,4 +154,30 @@ TEST(RotationFromAngles, YawTurnsAboutTheVertical)
     EXPECT_NEAR(out.z, 1, 1e-6);
 }
 
-} // namespace
+// The direction helpers of the pages: [0, 360) and one turn back.
+TEST(AngleHelpers, Wrap360AndWrap180)
+{
+    struct Case { float in, out360, out180; bool exact = true; };
+    static const Case cases[] = {
+        {0.0f, 0.0f, 0.0f},
+        {360.0f, 0.0f, 0.0f},        // 360 is north again: 0
+        {-10.0f, 350.0f, -10.0f},
+        {190.0f, 190.0f, -170.0f},
+        {-190.0f, 170.0f, 170.0f},
+        {725.0f, 5.0f, 365.0f},      // wrap180 turns back once only
+        {-1e-8f, 0.0f, -1e-8f},      // would round to 360 after adding it
+        {1.0e10f, 0.0f, 1.0e10f, false},  // far out: in range, without hanging
+    };
+    for (const Case& c : cases) {
+        const float w = wrap360(c.in);
+        EXPECT_GE(w, 0.0f) << c.in;
+        EXPECT_LT(w, 360.0f) << c.in;
+        if (c.exact) {
+            EXPECT_FLOAT_EQ(w, c.out360) << c.in;
+        }
+        EXPECT_FLOAT_EQ(wrap180(c.in), c.out180) << c.in;
+    }
+}
+
+}  // namespace
+
