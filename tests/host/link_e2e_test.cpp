@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/udp_socket.h"
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -42,40 +44,8 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-struct Udp {
-    int fd = -1;
-    uint16_t port = 0;
-    explicit Udp(const char* addr, uint16_t want = 0) {
-        fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(want);
-        inet_pton(AF_INET, addr, &a.sin_addr);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            close(fd);
-            fd = -1;
-            return;
-        }
-        socklen_t len = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~Udp() {
-        if (fd >= 0) close(fd);
-    }
-    void send_to(uint16_t to, const Bytes& d) const {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(to);
-        inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-        sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    }
-};
-
-uint16_t free_port() {
-    Udp u("127.0.0.1");
-    return u.port;
-}
+using Udp = TestUdpSocket;
+uint16_t free_port() { return free_udp_port(); }
 
 // A child process with stdout and stderr in files; killed if still running at the end.
 struct Child {

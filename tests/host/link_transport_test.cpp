@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/udp_socket.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -28,48 +30,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A UDP socket bound to addr:port (port 0 picks a free one).
-struct TestSocket {
-    int fd = -1;
-    uint16_t port = 0;
-    explicit TestSocket(const char* addr = "127.0.0.1", uint16_t want = 0) {
-        fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(want);
-        inet_pton(AF_INET, addr, &a.sin_addr);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            close(fd);
-            fd = -1;
-            return;
-        }
-        socklen_t len = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~TestSocket() {
-        if (fd >= 0) close(fd);
-    }
-    void send_to(uint16_t to_port, const Bytes& data) const {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(to_port);
-        inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-        ASSERT_EQ(sendto(fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a),
-                  static_cast<ssize_t>(data.size()));
-    }
-    Bytes receive() const {
-        Bytes b(4096);
-        const ssize_t n = recv(fd, b.data(), b.size(), MSG_DONTWAIT);
-        b.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        return b;
-    }
-};
-
-uint16_t free_port() {
-    TestSocket s;
-    return s.port;
-}
+using TestSocket = TestUdpSocket;
+uint16_t free_port() { return free_udp_port(); }
 
 // Reads until the transport has no byte.
 Bytes read_all() {
