@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -336,6 +337,36 @@ Pixel sample_bilinear(const Pixel* picture, int width, int height, float x, floa
     return colour_blend(left, right, fx);
 }
 
+namespace {
+
+// The columns [*from, *to) of a destination row where picture coordinate
+// q = k * dx + base (dx = X - ox) may lie within 0..limit. q is computed
+// per pixel in single precision; eps bounds how far that result can stray
+// from the exact value, so every column outside the span fails the exact
+// test and the span only saves the columns that cannot pass.
+void span_of(double k, double base, double ox, double limit, double eps, int* from, int* to)
+{
+    const double lo_q = -eps - base;
+    const double hi_q = limit + eps - base;
+    if (k == 0.0) {
+        if (!(lo_q <= 0.0 && 0.0 <= hi_q))
+            *to = *from;
+        return;
+    }
+    double lo = ox + lo_q / k;
+    double hi = ox + hi_q / k;
+    if (k < 0.0)
+        std::swap(lo, hi);
+    lo = std::floor(lo);
+    hi = std::ceil(hi) + 1.0;
+    if (lo > static_cast<double>(*from))
+        *from = lo >= static_cast<double>(*to) ? *to : static_cast<int>(lo);
+    if (hi < static_cast<double>(*to))
+        *to = hi <= static_cast<double>(*from) ? *from : static_cast<int>(hi);
+}
+
+}  // namespace
+
 void draw_sprite_transformed(Pixel* s, int w, int h, const Pixel* picture, int width, int height, float ox,
                              float oy, const Transform2x2& t, float opacity)
 {
@@ -356,9 +387,28 @@ void draw_sprite_transformed(Pixel* s, int w, int h, const Pixel* picture, int w
     const int y1 = clamp_index(oy + r, h);
     const float fw = static_cast<float>(width);
     const float fh = static_cast<float>(height);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    // Most of the square lies outside the turned picture. With moderate
+    // numbers each row is cut to the columns that can pass the per-pixel
+    // test: u and v are sums of two rounded products of rounded
+    // differences, each within a few units in the last place, so their
+    // error stays below eps.
+    const double reach = std::max(std::fabs(static_cast<double>(ox)), std::fabs(static_cast<double>(oy))) +
+                         static_cast<double>(std::max(w, h)) + 1.0;
+    const double coef = std::max(std::max(std::fabs(static_cast<double>(a)), std::fabs(static_cast<double>(b))),
+                                 std::max(std::fabs(static_cast<double>(c)), std::fabs(static_cast<double>(d))));
+    const bool spans = std::isfinite(reach) && std::isfinite(coef) && reach < 1.0e6 && coef < 1.0e6;
+    const double eps = 1.0e-6 * 2.0 * coef * reach + 1.0e-3;
     for (int Y = y0; Y < y1; ++Y) {
         const float dy = static_cast<float>(Y) - oy;
-        for (int X = x0; X < x1; ++X) {
+        int from = x0;
+        int to = x1;
+        if (spans) {
+            span_of(a, static_cast<double>(b) * dy, ox, fw, eps, &from, &to);
+            span_of(c, static_cast<double>(d) * dy, ox, fh, eps, &from, &to);
+        }
+        for (int X = from; X < to; ++X) {
             const float dx = static_cast<float>(X) - ox;
             const float u = a * dx + b * dy;
             const float v = c * dx + d * dy;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -502,6 +504,49 @@ TEST(Transform, StaysInsideTheSurface) {
     for (const auto& p : spots)
         draw_sprite_transformed_centred(g.layer(), SCREEN_W, SCREEN_H, pic.pixels.data(), 32, 32, p[0], p[1], t, 0.0f);
     EXPECT_TRUE(g.guards_intact());
+}
+
+// The drawing cuts each row to the columns that can pass the per-pixel
+// picture test; it must give what testing every pixel of the square gives,
+// at turns near and on the axes, scales, part-covered surfaces and origins
+// off the surface.
+TEST(Transform, RowCutMatchesTestingEveryPixel) {
+    auto plain = [](Pixel* s, int w, int h, const Pixel* pic, int width, int height, float ox, float oy,
+                    const Transform2x2& t, float opacity) {
+        const float k = t.s * t.s;
+        const float a = k * t.m11, b = -k * t.m01, c = -k * t.m10, d = k * t.m00;
+        const float r = std::trunc(static_cast<float>(std::max(width, height)) * 1.415f);
+        auto index = [](float v, int limit) {
+            return !(v > 0.0f) ? 0 : v >= static_cast<float>(limit) ? limit : static_cast<int>(v);
+        };
+        for (int Y = index(oy - r, h); Y < index(oy + r, h); ++Y)
+            for (int X = index(ox - r, w); X < index(ox + r, w); ++X) {
+                const float dx = static_cast<float>(X) - ox, dy = static_cast<float>(Y) - oy;
+                const float u = a * dx + b * dy, v = c * dx + d * dy;
+                if (!(u >= 0.0f && u <= static_cast<float>(width) && v >= 0.0f && v <= static_cast<float>(height)))
+                    continue;
+                const Pixel q = sample_bilinear(pic, width, height, u, v);
+                s[X + w * Y] = opacity > 0.0f ? colour_blend(s[X + w * Y], q, opacity) : q;
+            }
+    };
+    std::mt19937 rng(7);
+    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    Picture pic(15, 11, [](int x, int y) -> Pixel { return (x + y) % 3 == 0 ? 0 : position_colour(x, y) | 0x80000000u; });
+    const float turns[] = {0.0f, 1.5707964f, -1.5707964f, 3.1415927f, 1e-7f, -3e-6f, 0.7853982f};
+    for (int i = 0; i < 600; ++i) {
+        const int w = i % 2 ? SCREEN_W : 37, h = i % 2 ? SCREEN_H : 23;
+        Transform2x2 t;
+        t.s = i % 3 == 0 ? 1.0f : uni(0.4f, 2.5f);
+        transform_rotate(&t, i < 140 ? turns[i % 7] : uni(-7.0f, 7.0f));
+        float ox = uni(-40.0f, static_cast<float>(w) + 40.0f), oy = uni(-40.0f, static_cast<float>(h) + 40.0f);
+        if (i % 5 == 0)
+            ox = std::round(ox), oy = std::round(oy);
+        const float opacity = i % 4 == 0 ? 0.6f : 0.0f;
+        std::vector<Pixel> fast(static_cast<size_t>(w) * h, 0xFF102030), ref = fast;
+        draw_sprite_transformed(fast.data(), w, h, pic.pixels.data(), 15, 11, ox, oy, t, opacity);
+        plain(ref.data(), w, h, pic.pixels.data(), 15, 11, ox, oy, t, opacity);
+        ASSERT_EQ(fast, ref) << "case " << i << " origin " << ox << "," << oy << " scale " << t.s;
+    }
 }
 
 // ---------------------------------------------------------------------------
