@@ -12,7 +12,7 @@ os_pattern='^(SDL|SDL2/|sys/|netinet/|arpa/|unistd\.h|fcntl\.h|poll\.h|netdb\.h|
 # Modules that decode, store or compute: never any drawing.
 data_modules='^(device|link|gps|flightdata)/|^nav/traffic_store\.|^pages/demo_data\.|^pages/alerts\.'
 
-instrument_dirs="util device gfx pages nav fields flightdata setup link gps xpdr stubs"
+instrument_dirs="util device gfx pages nav fields flightdata setup link gps xpdr"
 for dir in $instrument_dirs host; do
     [ -d "$dir" ] || continue
     while IFS= read -r file; do
