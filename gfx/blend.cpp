@@ -61,7 +61,7 @@ void gfx_copy_block(Pixel* dst, const Pixel* image, int stride, int /*height*/, 
 void gfx_blend_row_reference(Pixel* dst, const Pixel* image, const Pixel* under, int n) {
     for (int i = 0; i < n; ++i) {
         const Pixel src = image[i];
-        dst[i] = colour_blend(under[i], src, static_cast<float>(src >> 24) / 255.0f);
+        dst[i] = colour_blend_reference(under[i], src, static_cast<float>(src >> 24) / 255.0f);
     }
 }
 

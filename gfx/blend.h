@@ -3,12 +3,16 @@
 
 #include "gfx/pixel.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Per channel, alpha included: (1 - t) * a + t * b, capped at 255. Each
 // product is rounded to single precision; their sum is truncated toward zero
 // without being rounded to single precision first. t = 0 gives a, t = 1 b.
-// This is the only blending rule of the instrument. Inline: the primitives
-// call it for every pixel they touch.
-inline Pixel colour_blend(Pixel a, Pixel b, float t) {
+// This is the only blending rule of the instrument. The plain form, one
+// channel after the other.
+inline Pixel colour_blend_reference(Pixel a, Pixel b, float t) {
     const float u = 1.0f - t;
     Pixel out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -22,6 +26,31 @@ inline Pixel colour_blend(Pixel a, Pixel b, float t) {
     }
     return out;
 }
+
+// The same rule, all four channels at once where the processor has the
+// lanes: the same single-precision products, their sum in double, limited
+// to 0..255 (a NaN sum gives 0, as above) and truncated. Inline: the
+// primitives call it for every pixel they touch.
+#if defined(__SSE2__)
+inline Pixel colour_blend(Pixel a, Pixel b, float t) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i av = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), zero), zero);
+    const __m128i bv = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(b)), zero), zero);
+    const __m128 pa = _mm_mul_ps(_mm_set1_ps(1.0f - t), _mm_cvtepi32_ps(av));
+    const __m128 pb = _mm_mul_ps(_mm_set1_ps(t), _mm_cvtepi32_ps(bv));
+    const __m128d lo = _mm_add_pd(_mm_cvtps_pd(pa), _mm_cvtps_pd(pb));
+    const __m128d hi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(pa, pa)), _mm_cvtps_pd(_mm_movehl_ps(pb, pb)));
+    // maxpd gives its second operand when the first is NaN.
+    const __m128d top = _mm_set1_pd(255.0);
+    const __m128i nlo = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(lo, _mm_setzero_pd()), top));
+    const __m128i nhi = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(hi, _mm_setzero_pd()), top));
+    const __m128i n = _mm_unpacklo_epi64(nlo, nhi);
+    const __m128i w = _mm_packs_epi32(n, n);
+    return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
+}
+#else
+inline Pixel colour_blend(Pixel a, Pixel b, float t) { return colour_blend_reference(a, b, t); }
+#endif
 // Every channel multiplied by t (t in 0..1), truncated.
 Pixel colour_scale(Pixel c, float t);
 // Per-channel sum capped at 255.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -20,6 +21,28 @@ TEST(ColourBlend, ExactChannelRule) {
         {0x12345678, 0x9ABCDEF0, 1.0f, 0x9ABCDEF0},           // t = 1 gives b
     };
     for (const Case& c : cases) EXPECT_EQ(colour_blend(c.a, c.b, c.t), c.expected) << std::hex << c.a;
+}
+
+// The four-lane form against the plain one: every pair of channel values
+// under weights of the alpha steps, the 4-bit steps, others at random and
+// the awkward ones (outside 0..1, infinite, NaN).
+TEST(ColourBlend, LanesMatchThePlainRule) {
+    std::vector<float> weights;
+    for (int k = 0; k < 256; ++k) weights.push_back(static_cast<float>(k) / 255.0f);
+    for (int k = 0; k < 16; ++k) weights.push_back(static_cast<float>(k) / 15.0f);
+    std::mt19937 rng(99);
+    for (int k = 0; k < 64; ++k) weights.push_back(std::uniform_real_distribution<float>(0.0f, 1.0f)(rng));
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float w : {-0.0f, 1e-30f, 0.99999994f, 1.0000001f, 1.5f, -0.25f, 1e30f, inf, -inf,
+                    std::numeric_limits<float>::quiet_NaN()})
+        weights.push_back(w);
+    for (float t : weights)
+        for (uint32_t i = 0; i < 256 * 256; ++i) {
+            const uint32_t x = i & 0xFF, y = i >> 8;
+            const Pixel a = (x << 24) | (y << 16) | (x << 8) | y;
+            const Pixel b = (y << 24) | (x << 16) | (y << 8) | x;
+            ASSERT_EQ(colour_blend(a, b, t), colour_blend_reference(a, b, t)) << std::hex << a << " " << b << " t " << t;
+        }
 }
 
 TEST(ColourBlend, ScaleAndAdd) {
