@@ -24,6 +24,7 @@ struct SpriteState {
     Sprite empty{};
     int failed_index = -1;
     char error[128] = "";
+    uint32_t loads = 0;
 };
 
 struct PngSource {
@@ -176,7 +177,9 @@ void sprite_free(Sprite* s)
 bool sprites_load_images(const EmbeddedFile* images, int count)
 {
     release_table();
+    const uint32_t loads = s_sprites.loads + 1;
     s_sprites = SpriteState{};
+    s_sprites.loads = loads;
     for (int i = 0; i < SPRITE_COUNT; ++i) {
         if (images == nullptr || i >= count) {
             s_sprites.failed_index = i;
@@ -212,6 +215,11 @@ const char* sprites_load_error()
 int sprites_load_failed_index()
 {
     return s_sprites.failed_index;
+}
+
+uint32_t sprites_load_count()
+{
+    return s_sprites.loads;
 }
 
 const Sprite& sprite_get(int n)

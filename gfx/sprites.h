@@ -108,6 +108,9 @@ bool sprites_load_images(const EmbeddedFile* images, int count);
 // Why the last load failed ("" after a successful one); the index is -1 then.
 const char* sprites_load_error();
 int sprites_load_failed_index();
+// How many loads have run: pictures made from the sprites know from it when
+// to make themselves again.
+uint32_t sprites_load_count();
 
 // Decodes one PNG from memory into 0xAARRGGBB pixels (allocated with malloc,
 // released with sprite_free). Never reads outside data[0..size). False, with

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "device/param_store.h"
 #include "device/sim_devices.h"
 #include "fields/field_editor.h"
@@ -205,11 +209,32 @@ struct AttitudePage {
     float label_roll = 0.0f;
     Pixel label_colour = 0;
     Transform2x2 label_transform{};
+    // What the shading tables were made from: the sprite load, the shading
+    // picture and the sky and ground colours.
+    bool shade_ready = false;
+    uint32_t shade_loads = 0;
+    const Pixel* shade_pixels = nullptr;
+    Pixel shade_sky = 0;
+    Pixel shade_ground = 0;
 };
+
+// Tables of the shading pass, worked out once for the picture and colours
+// named in the state record: what a clear overlay pixel becomes after the
+// two shading passes, that over the sky and over the ground, and per row
+// one bit for each 8 pixels where the shading is not wholly clear.
+struct ShadeTables {
+    std::array<Pixel, SCREEN_PIXELS> twice{};
+    std::array<Pixel, SCREEN_PIXELS> on_sky{};
+    std::array<Pixel, SCREEN_PIXELS> on_ground{};
+    std::array<uint64_t, SCREEN_H> active{};
+};
+
+static_assert(SCREEN_W % 8 == 0 && SCREEN_W / 8 <= 64, "one bit per 8 pixels of a row");
 
 } // namespace
 
 static AttitudePage s_attitude;
+static ShadeTables s_shade_tables;
 
 namespace {
 
@@ -281,6 +306,128 @@ void banner_draw(Pixel* overlay, SpriteId picture, const char* text)
     draw_sprite(overlay, s, ATTITUDE_CX - s.width / 2, BANNER_TOP);
     gfx_wait();
     draw_text_centred(overlay, SCREEN_W, SCREEN_H, BANNER_FONT, ATTITUDE_CX, BANNER_TEXT_Y, COLOUR_BLACK, text);
+}
+
+// One blend of the block operations: image over under by the image's alpha.
+inline Pixel over(Pixel under, Pixel image)
+{
+    return colour_blend(under, image, static_cast<float>(image >> 24) / 255.0f);
+}
+
+const ShadeTables* shade_tables(const Sprite& shading, Pixel sky, Pixel ground)
+{
+    AttitudePage& a = s_attitude;
+    if (a.shade_ready && a.shade_loads == sprites_load_count() && a.shade_pixels == shading.pixels &&
+        a.shade_sky == sky && a.shade_ground == ground)
+        return &s_shade_tables;
+    ShadeTables& t = s_shade_tables;
+    t.active.fill(0);
+    for (int p = 0; p < SCREEN_PIXELS; ++p) {
+        const Pixel twice = over(over(0, shading.pixels[p]), shading.pixels[p]);
+        t.twice[static_cast<size_t>(p)] = twice;
+        t.on_sky[static_cast<size_t>(p)] = over(sky, twice);
+        t.on_ground[static_cast<size_t>(p)] = over(ground, twice);
+        if ((twice >> 24) != 0)
+            t.active[static_cast<size_t>(p / SCREEN_W)] |= uint64_t{1} << ((p % SCREEN_W) / 8);
+    }
+    a.shade_ready = true;
+    a.shade_loads = sprites_load_count();
+    a.shade_pixels = shading.pixels;
+    a.shade_sky = sky;
+    a.shade_ground = ground;
+    return &t;
+}
+
+// Pixels [x, x + n) of row y with something on the overlay, the four
+// passes one after the other with the block operations' row blender.
+void merge_run(Pixel* background, Pixel* overlay, const Pixel* shading, int y, int x, int n)
+{
+    const int p = SCREEN_W * y + x;
+    gfx_blend_row(background + p, overlay + p, background + p, n);
+    if (shading != nullptr) {
+        gfx_blend_row(overlay + p, shading + p, overlay + p, n);
+        gfx_blend_row(overlay + p, shading + p, overlay + p, n);
+    }
+    gfx_blend_row(background + p, overlay + p, background + p, n);
+    std::fill_n(overlay + p, n, 0u);
+}
+
+#if defined(__SSE2__)
+inline bool clear8(const Pixel* p)
+{
+    const __m128i o = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(o, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Four clear overlay pixels from p under the shading: the background gets
+// the shaded clear pixel, from the tables over plain sky or ground.
+inline void merge_clear4(Pixel* background, const ShadeTables& t, Pixel sky, Pixel ground, int p)
+{
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(background + p));
+    const __m128i is_sky = _mm_cmpeq_epi32(b, _mm_set1_epi32(static_cast<int>(sky)));
+    const __m128i is_ground = _mm_cmpeq_epi32(b, _mm_set1_epi32(static_cast<int>(ground)));
+    if (_mm_movemask_epi8(_mm_or_si128(is_sky, is_ground)) == 0xFFFF) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&t.on_sky[static_cast<size_t>(p)]));
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&t.on_ground[static_cast<size_t>(p)]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(background + p),
+                         _mm_or_si128(_mm_and_si128(is_sky, s), _mm_andnot_si128(is_sky, g)));
+        return;
+    }
+    // A clear pixel leaves the background as it is in the first blend.
+    for (int i = p; i < p + 4; ++i)
+        background[i] = over(background[i], t.twice[static_cast<size_t>(i)]);
+}
+#else
+inline bool clear8(const Pixel* p)
+{
+    Pixel any = 0;
+    for (int i = 0; i < 8; ++i)
+        any |= p[i];
+    return any == 0;
+}
+
+inline void merge_clear4(Pixel* background, const ShadeTables& t, Pixel sky, Pixel ground, int p)
+{
+    for (int i = p; i < p + 4; ++i) {
+        const Pixel b = background[i];
+        const size_t k = static_cast<size_t>(i);
+        background[i] = b == sky ? t.on_sky[k] : b == ground ? t.on_ground[k] : over(b, t.twice[k]);
+    }
+}
+#endif
+
+// The picture into the background, the shading twice over the overlay
+// (when given), the overlay into the background again and the overlay
+// cleared: the same pixels as those four full-screen passes. The overlay is
+// mostly clear and the shading clear in the middle, so most of the screen
+// needs nothing; a clear overlay pixel under the shading comes from the
+// tables; the rest goes through the four passes, a run at a time.
+void merge_layers(Pixel* background, Pixel* overlay, const Pixel* shading, const ShadeTables* tables, Pixel sky,
+                  Pixel ground)
+{
+    for (int y = 0; y < SCREEN_H; ++y) {
+        const Pixel* const ov = overlay + SCREEN_W * y;
+        const uint64_t active = tables != nullptr ? tables->active[static_cast<size_t>(y)] : 0;
+        int run = -1; // first pixel of the run of drawn-on blocks being gathered
+        for (int x = 0; x < SCREEN_W; x += 8) {
+            if (!clear8(ov + x)) {
+                if (run < 0)
+                    run = x;
+                continue;
+            }
+            if (run >= 0) {
+                merge_run(background, overlay, shading, y, run, x - run);
+                run = -1;
+            }
+            if (((active >> (x / 8)) & 1u) != 0) {
+                merge_clear4(background, *tables, sky, ground, SCREEN_W * y + x);
+                merge_clear4(background, *tables, sky, ground, SCREEN_W * y + x + 4);
+            }
+        }
+        if (run >= 0)
+            merge_run(background, overlay, shading, y, run, SCREEN_W - run);
+    }
 }
 
 } // namespace
@@ -494,18 +641,29 @@ void attitude_frame(Pixel* frame, int32_t style, bool no_fields)
     Pixel* background = gfx_background_layer();
     Pixel* overlay = gfx_overlay_layer();
 
-    attitude_draw(overlay, background);
+    const AttitudeView v = attitude_view_build(param_get(PARAM_UI_STYLE));
+    attitude_draw_view(overlay, background, v);
     // The picture into the background; the overlay keeps it for the shading
-    // pass, which darkens the edges over the symbols as well.
-    gfx_blend_block(background, overlay, background, SCREEN_W, SCREEN_H, 0, 0, SCREEN_W, SCREEN_H);
-    if (style == UI_STYLE_LEGACY || style == UI_STYLE_VINTAGE) {
-        const Sprite& shading = sprite_get(SPRITE_SHADING);
+    // pass, which darkens the edges over the symbols as well. Then the
+    // overlay into the background once more and cleared.
+    const bool shaded = style == UI_STYLE_LEGACY || style == UI_STYLE_VINTAGE;
+    const Sprite& shading = sprite_get(SPRITE_SHADING);
+    const bool whole_screen_shading =
+        shading.pixels != nullptr && shading.width == SCREEN_W && shading.height == SCREEN_H;
+    if (!shaded) {
+        merge_layers(background, overlay, nullptr, nullptr, v.colours.sky, v.colours.ground);
+    } else if (!no_fields && whole_screen_shading) {
+        merge_layers(background, overlay, shading.pixels, shade_tables(shading, v.colours.sky, v.colours.ground),
+                     v.colours.sky, v.colours.ground);
+    } else {
+        // The bottom bar goes onto the shaded overlay before it is merged.
+        gfx_blend_block(background, overlay, background, SCREEN_W, SCREEN_H, 0, 0, SCREEN_W, SCREEN_H);
         draw_sprite(overlay, shading, 0, 0);
         draw_sprite(overlay, shading, 0, 0);
         if (no_fields)
             bottom_bar_draw(overlay);
+        flatten_layers();
     }
-    flatten_layers();
     gfx_wait();
 
     fields_draw(overlay, background);
