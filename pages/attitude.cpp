@@ -479,8 +479,6 @@ AttitudeView attitude_view_build(int32_t style)
 void horizon_fill_draw(Pixel* background, const AttitudeView& v)
 {
     const Pixel sky = v.colours.sky;
-    gfx_fill_rect(background, 0, 0, SCREEN_W, SCREEN_H, v.colours.ground);
-    gfx_wait();
 
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
     horizon_segment(v, v.pitch_fill_deg, &x0, &y0, &x1, &y1);
@@ -493,8 +491,25 @@ void horizon_fill_draw(Pixel* background, const AttitudeView& v)
     y0 += static_cast<float>(ATTITUDE_CY);
     y1 += static_cast<float>(ATTITUDE_CY);
 
+    // The rows wholly above the horizon (upright) or below it (inverted) are
+    // sky, the other rows ground to begin with; each row is filled once.
+    int sky_first = 0;
+    int sky_end = 0;
+    const bool upright = roll_in_upright_range(v.roll_deg);
+    if (u + 20 > 0 && upright)
+        sky_end = std::min(u + 20, SCREEN_H - 1) + 1;
+    if (b - 1 < 219 && !upright) {
+        sky_first = std::min(std::max(b + 19, 0), SCREEN_H);
+        sky_end = SCREEN_H;
+    }
+    gfx_fill_rect(background, 0, 0, SCREEN_W, sky_first, v.colours.ground);
+    gfx_fill_rect(background, 0, sky_first, SCREEN_W, sky_end - sky_first, sky);
+    gfx_fill_rect(background, 0, sky_end, SCREEN_W, SCREEN_H - sky_end, v.colours.ground);
+    gfx_wait();
+
     // Along the slanted part of the horizon, row by row (or column by
-    // column), sky on the side the roll lifts.
+    // column), sky on the side the roll lifts. Spans on the sky rows above
+    // change nothing.
     const float dx = x1 - x0;
     const float dy = y1 - y0;
     if (std::fabs(dy) >= 1.0f) {
@@ -511,17 +526,6 @@ void horizon_fill_draw(Pixel* background, const AttitudeView& v)
             else if (v.roll_deg > 0.0f)
                 draw_hline(background, SCREEN_W, SCREEN_H, x, SCREEN_W - 1, y, sky);
         }
-    }
-
-    // The rows wholly above the horizon (upright) or below it (inverted).
-    const bool upright = roll_in_upright_range(v.roll_deg);
-    if (u + 20 > 0 && upright) {
-        const int last = std::min(u + 20, SCREEN_H - 1);
-        gfx_fill_rect(background, 0, 0, SCREEN_W, last + 1, sky);
-    }
-    if (b - 1 < 219 && !upright) {
-        const int first = std::max(b + 19, 0);
-        gfx_fill_rect(background, 0, first, SCREEN_W, SCREEN_H - first, sky);
     }
 }
 
