@@ -588,7 +588,12 @@ void render_frame(Pixel* frame)
     s_pm.mode = display_mode_from_param(param_get(PARAM_UNIT_FUNCTION));
     const int32_t style = param_get(PARAM_UI_STYLE);
     gfx_clear(overlay);
-    gfx_clear(background);
+
+    const bool fields = startup_done() && current_layout_has_fields();
+    const bool attitude = startup_done() && (s_pm.mode == MODE_ATTITUDE || !fields);
+    // The attitude picture starts by filling the whole background.
+    if (!attitude)
+        gfx_clear(background);
 
     if (!startup_done()) {
         startup_screen_draw(background);
@@ -601,8 +606,7 @@ void render_frame(Pixel* frame)
         return;
     }
 
-    const bool fields = current_layout_has_fields();
-    if (s_pm.mode == MODE_ATTITUDE || !fields) {
+    if (attitude) {
         attitude_frame(frame, style, !fields);
         demo_step();
         return;
