@@ -9,9 +9,19 @@
 
 namespace {
 
+inline bool on_surface(int w, int h, int x, int y) { return x >= 0 && x < w && y >= 0 && y < h; }
+
+// put_pixel and get_pixel in one, without the calls: nothing happens off
+// the surface.
 inline void blend_at(Pixel* s, int w, int h, int x, int y, Pixel c, float t) {
     if (!(t > 0.0f)) return;  // weight 0 leaves the pixel as it is
-    put_pixel(s, w, h, x, y, colour_blend(get_pixel(s, w, h, x, y), c, t));
+    if (!on_surface(w, h, x, y)) return;
+    Pixel& p = s[x + w * y];
+    p = colour_blend(p, c, t);
+}
+
+inline void set_at(Pixel* s, int w, int h, int x, int y, Pixel c) {
+    if (on_surface(w, h, x, y)) s[x + w * y] = c;
 }
 
 }  // namespace
@@ -118,7 +128,7 @@ void draw_line_aa(Pixel* s, int w, int h, float x0, float y0, float x1, float y1
         const int xb = steep ? k : p, yb = steep ? p : k;
         const int xc = steep ? k + 1 : p, yc = steep ? p : k + 1;
         blend_at(s, w, h, xa, ya, c, weight * f);
-        if (weight == 1.0f) put_pixel(s, w, h, xb, yb, c);
+        if (weight == 1.0f) set_at(s, w, h, xb, yb, c);
         else blend_at(s, w, h, xb, yb, c, weight);
         blend_at(s, w, h, xc, yc, c, weight * (1.0f - f));
     }
