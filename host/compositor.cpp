@@ -1,5 +1,7 @@
 #include "host/compositor.h"
 
+#include <algorithm>
+
 #include "host/bezel.h"
 #include "host/host_app.h"
 
@@ -43,4 +45,46 @@ void compose_window_display(const Pixel* frame, const Pixel* mask, const Pixel* 
 void compose_window(const Pixel* frame, const Pixel* mask, const Pixel* bezel, Pixel* window) {
     compose_window_static(bezel, window);
     compose_window_display(frame, mask, bezel, window);
+}
+
+void compose_plan_make(const Pixel* mask, const Pixel* bezel, ComposePlan* plan) {
+    for (int row = 0; row < DISPLAY_SHOWN_H; ++row) {
+        const Pixel* m = mask + SCREEN_W * (row + 1);
+        const Pixel* b = bezel + DISPLAY_X + WINDOW_W * (DISPLAY_Y + row);
+        ComposePlan::Row& r = plan->rows[row];
+        int begin = SCREEN_W, end = 0;
+        for (int x = 0; x < SCREEN_W; ++x)
+            if ((m[x] & 0xFFFFFFu) != 0) {
+                begin = std::min(begin, x);
+                end = x + 1;
+            }
+        if (begin > end) begin = end = 0;  // nothing of the frame shows on this row
+        // The shortcut holds when the mask is fully white with black glass
+        // inside the span and fully black outside it.
+        bool plain = true;
+        for (int x = 0; x < SCREEN_W && plain; ++x) {
+            const bool inside = x >= begin && x < end;
+            if (inside) plain = (m[x] & 0xFFFFFFu) == 0xFFFFFFu && (b[x] & 0xFFFFFFu) == 0;
+            else plain = (m[x] & 0xFFFFFFu) == 0;
+        }
+        r.begin = static_cast<int16_t>(begin);
+        r.end = static_cast<int16_t>(end);
+        r.general = !plain;
+    }
+}
+
+void compose_window_display_planned(const Pixel* frame, const Pixel* mask, const Pixel* bezel,
+                                    const ComposePlan& plan, Pixel* window) {
+    for (int row = 0; row < DISPLAY_SHOWN_H; ++row) {
+        const Pixel* src = frame + SCREEN_W * (row + 1);
+        const int at = DISPLAY_X + WINDOW_W * (DISPLAY_Y + row);
+        const ComposePlan::Row& r = plan.rows[row];
+        if (r.general) {
+            const Pixel* m = mask + SCREEN_W * (row + 1);
+            for (int x = 0; x < SCREEN_W; ++x) window[at + x] = ((src[x] & m[x]) | bezel[at + x]) | 0xFF000000u;
+            continue;
+        }
+        // Outside the span the window already holds the bezel.
+        for (int x = r.begin; x < r.end; ++x) window[at + x] = src[x] | 0xFF000000u;
+    }
 }

@@ -3,6 +3,8 @@
 // bezel picture, with the grey outlines of the click zones.
 #pragma once
 
+#include <cstdint>
+
 #include "gfx/pixel.h"
 
 constexpr int DISPLAY_X = 69;  // where frame row 1 lands in the window
@@ -23,3 +25,21 @@ void compose_window(const Pixel* frame, const Pixel* mask, const Pixel* bezel, P
 // display rectangle. The outlines lie outside that rectangle.
 void compose_window_static(const Pixel* bezel, Pixel* window);
 void compose_window_display(const Pixel* frame, const Pixel* mask, const Pixel* bezel, Pixel* window);
+
+// What compose_window_display has to do on each shown row, worked out once
+// from the mask and the bezel: outside the round window the mask is black
+// and the pixel is the bezel's, which the static part already holds; inside
+// it the mask is white over black glass and the pixel is the frame's. Rows
+// that are neither (a grey mask edge, bezel artwork over the glass) take the
+// general rule.
+struct ComposePlan {
+    struct Row {
+        int16_t begin = 0, end = 0;  // the frame's own pixels: columns begin..end-1
+        bool general = true;         // this row takes the per-pixel rule
+    };
+    Row rows[DISPLAY_SHOWN_H];
+};
+void compose_plan_make(const Pixel* mask, const Pixel* bezel, ComposePlan* plan);
+// The same pixels as compose_window_display, with the plan's shortcuts.
+void compose_window_display_planned(const Pixel* frame, const Pixel* mask, const Pixel* bezel,
+                                    const ComposePlan& plan, Pixel* window);

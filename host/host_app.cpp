@@ -45,6 +45,7 @@ struct HostState {
     std::vector<Pixel> mask;    // 320 by 240, white inside the round window
     std::vector<Pixel> frame;   // the FrameBuffer: the last rendered frame, as drawn
     std::vector<Pixel> window;  // the last presented window image
+    ComposePlan plan{};         // shortcuts of the per-frame composition
 };
 
 HostState s_host;
@@ -55,7 +56,8 @@ void present() {
     render_frame(s_host.frame.data());
     // The bezel and the outlines were composed at start-up; each frame only
     // rewrites the display rectangle.
-    compose_window_display(s_host.frame.data(), s_host.mask.data(), s_host.bezel.data(), s_host.window.data());
+    compose_window_display_planned(s_host.frame.data(), s_host.mask.data(), s_host.bezel.data(), s_host.plan,
+                                   s_host.window.data());
     ++s_host.presentations;
 }
 
@@ -84,6 +86,7 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
         return false;
     }
     compose_window_static(s_host.bezel.data(), s_host.window.data());
+    compose_plan_make(s_host.mask.data(), s_host.bezel.data(), &s_host.plan);
     // 2. The timers belong to the backend; they start with the first tick.
     // 3.-23. The instrument, in its start-up order.
     param_load_defaults();

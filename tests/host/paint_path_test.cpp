@@ -93,6 +93,36 @@ TEST(Compositor, BezelOredOverAndZoneOutlines) {
 }
 
 // Each frame rewrites only the display rectangle, so no outline may reach into it.
+// The planned composition gives the plain rule's pixels, with the real art
+// and with art that breaks the shortcuts (a grey mask edge, bezel paint over
+// the glass), frame after frame.
+TEST(Compositor, PlannedCompositionMatchesThePlainRule) {
+    std::vector<Pixel> bezel, mask;
+    std::string error;
+    ASSERT_TRUE(builtin_art_load(&bezel, &mask, &error)) << error;
+    std::vector<Pixel> odd_mask = mask, odd_bezel = bezel;
+    odd_mask[100 + 320 * 50] = 0xFF808080;
+    odd_bezel[(69 + 160) + 480 * (92 + 100)] = 0xFF102030;
+    struct Art {
+        const std::vector<Pixel>& bezel;
+        const std::vector<Pixel>& mask;
+    };
+    const Art arts[] = {{bezel, mask}, {odd_bezel, odd_mask}};
+    for (const Art& art : arts) {
+        ComposePlan plan;
+        compose_plan_make(art.mask.data(), art.bezel.data(), &plan);
+        std::vector<Pixel> plain(WINDOW_W * WINDOW_H), planned(WINDOW_W * WINDOW_H);
+        compose_window_static(art.bezel.data(), planned.data());
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            std::vector<Pixel> frame(SCREEN_PIXELS);
+            for (int i = 0; i < SCREEN_PIXELS; ++i) frame[i] = (static_cast<uint32_t>(i) * 2654435761u) ^ (seed * 0x9E3779B9u);
+            compose_window(frame.data(), art.mask.data(), art.bezel.data(), plain.data());
+            compose_window_display_planned(frame.data(), art.mask.data(), art.bezel.data(), plan, planned.data());
+            ASSERT_EQ(plain, planned) << "seed " << seed;
+        }
+    }
+}
+
 TEST(Bezel, OutlinesLieOutsideTheDisplayRectangle) {
     for (const BezelZoneEntry& zone : BEZEL_ZONES) {
         const BezelZone& o = zone.outline;
