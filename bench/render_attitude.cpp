@@ -4,6 +4,8 @@
 // alone at a steep bank, where the sky fill walks the most rows.
 #include <benchmark/benchmark.h>
 
+#include "host/app_init.h"
+
 #include <vector>
 
 #include "device/controls.h"
@@ -27,25 +29,9 @@ namespace {
 
 void start_instrument(int32_t style)
 {
-    stores_clear();
-    param_load_defaults();
+    app_init_all();
     param_set(PARAM_UI_STYLE, style);
-    controls_init();
-    dev_init();
-    page_manager_init();
-    overlay_timeout_init();
-    value_box_init();
-    field_layouts_load();
-    field_layouts_reset();
-    ap_init();
-    demo_init();
-    filter_bank_init();
-    alerts_init();
-    attitude_init();
-    slip_indicator_init();
-    startup_screen_init(0);
     startup_screen_skip();
-    sprites_load();
 }
 
 void BM_RenderFrameAttitude(benchmark::State& state)

@@ -13,6 +13,7 @@
 #include "gfx/sprites.h"
 #include "gps/gps_nav_store.h"
 #include "host/bezel.h"
+#include "host/app_init.h"
 #include "host/builtin_art.h"
 #include "host/compositor.h"
 #include "link/frame_parser.h"
@@ -89,28 +90,10 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
     compose_plan_make(s_host.mask.data(), s_host.bezel.data(), &s_host.plan);
     // 2. The timers belong to the backend; they start with the first tick.
     // 3.-23. The instrument, in its start-up order.
-    param_load_defaults();
-    page_manager_init();
-    if (!sprites_load()) {
+    if (!app_init_before_link()) {
         host_show_message(MESSAGE_TITLE, sprites_load_error());
         return false;
     }
-    startup_screen_init(0);
-    heading_bug_init();
-    vs_trend_reset();
-    selected_alt_init();
-    alert_flags_clear();
-    overlay_timeout_init();
-    field_layouts_load();
-    field_layouts_reset();
-    traffic_page_init();
-    slip_indicator_init();
-    heading_tape_build();
-    airspeed_scale_init();
-    installer_menu_reload();
-    xpdr_init();
-    mag_setup();
-    link_receive_init();
     link_transport_open(options.link);  // a failure shows its message; the link stays closed
     dev_init();
     return true;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/app_init.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -54,24 +56,8 @@ class AttitudeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        stores_clear();
-        param_load_defaults();
-        controls_init();
-        dev_init();
-        page_manager_init();
-        overlay_timeout_init();
-        value_box_init();
-        field_layouts_load();
-        field_layouts_reset();
-        ap_init();
-        demo_init();
-        filter_bank_init();
-        alerts_init();
-        attitude_init();
-        slip_indicator_init();
-        startup_screen_init(0);
+        ASSERT_TRUE(app_init_all());
         startup_screen_skip();
-        ASSERT_TRUE(sprites_load());
     }
 
     // One frame tick as the host runs it: ten paint passes, one render.

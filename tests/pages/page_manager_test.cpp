@@ -18,25 +18,14 @@
 #include "pages/display_filter.h"
 #include "pages/set_value_sequences.h"
 #include "setup/startup_screen.h"
+#include "host/app_init.h"
 
 namespace {
 
 // The instrument as the host starts it, without the pages still to come.
 void start_instrument()
 {
-    stores_clear();
-    param_load_defaults();
-    controls_init();
-    dev_init();
-    page_manager_init();
-    overlay_timeout_init();
-    value_box_init();
-    field_layouts_load();
-    field_layouts_reset();
-    ap_init();
-    demo_init();
-    filter_bank_init();
-    startup_screen_init(0);
+    ASSERT_TRUE(app_init_all());
     startup_screen_skip(); // the pages show
 }
 

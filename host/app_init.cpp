@@ -1,0 +1,72 @@
+#include "host/app_init.h"
+
+#include "device/controls.h"
+#include "device/param_store.h"
+#include "device/sim_devices.h"
+#include "fields/field_layouts.h"
+#include "fields/tapes_gauges.h"
+#include "flightdata/autopilot.h"
+#include "flightdata/magnetometer.h"
+#include "gfx/sprites.h"
+#include "gps/gps_nav_store.h"
+#include "link/frame_parser.h"
+#include "link/link_messages.h"
+#include "nav/heading_bug.h"
+#include "nav/heading_page.h"
+#include "nav/overlay_timeout.h"
+#include "nav/set_value_overlays.h"
+#include "nav/traffic_page.h"
+#include "nav/value_box.h"
+#include "pages/alerts.h"
+#include "pages/attitude.h"
+#include "pages/demo_data.h"
+#include "pages/display_filter.h"
+#include "pages/page_manager.h"
+#include "pages/set_value_sequences.h"
+#include "pages/slip_indicator.h"
+#include "setup/installer_menu.h"
+#include "setup/startup_screen.h"
+#include "xpdr/xpdr_control.h"
+
+bool app_init_before_link() {
+    // The modules the start-up sequence does not name start empty.
+    stores_clear();
+    controls_init();
+    filter_bank_init();
+    sequence_init();
+    value_box_init();
+    demo_init();
+    ap_init();
+    alerts_init();
+    attitude_init();
+    gps_nav_init();
+    link_messages_init();
+
+    // The start-up sequence.
+    param_load_defaults();
+    page_manager_init();
+    if (!sprites_load()) return false;
+    startup_screen_init(0);
+    heading_bug_init();
+    vs_trend_reset();
+    selected_alt_init();
+    alert_flags_clear();
+    overlay_timeout_init();
+    field_layouts_load();
+    field_layouts_reset();
+    traffic_page_init();
+    slip_indicator_init();
+    heading_tape_build();
+    airspeed_scale_init();
+    installer_menu_reload();
+    xpdr_init();
+    mag_setup();
+    link_receive_init();
+    return true;
+}
+
+bool app_init_all() {
+    if (!app_init_before_link()) return false;
+    dev_init();
+    return true;
+}
