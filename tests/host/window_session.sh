@@ -19,21 +19,32 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 [ -n "$wid" ] || fail "no window titled \"Quillon ZR-40 Simulator\" appeared"
-sleep 0.5  # a few frames
-
-geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+geometry=""
+for _ in $(seq 1 50); do
+    geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/.*Geometry: //p')
+    [ -n "$geometry" ] && break
+    sleep 0.1
+done
 [ "$geometry" = "480x625" ] || fail "window is $geometry, not 480x625"
 
-xwd -silent -id "$wid" -out "$out/window.xwd" || fail "cannot capture the window"
-convert "xwd:$out/window.xwd" "$out/window.png" || fail "cannot convert the capture"
-
 pixel() { convert "$out/window.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null; }
-# The zone outline around the knob is grey 0x808080; the display centre is
-# the composed frame, not the bezel's black window.
-outline=$(pixel 215 405)
+# Under load the first frames may take a moment: capture until the outline
+# and a lit display window are there, for up to 10 s.
+outline="" lit=0
+for _ in $(seq 1 50); do
+    if xwd -silent -id "$wid" -out "$out/window.xwd" 2>/dev/null && convert "xwd:$out/window.xwd" "$out/window.png" 2>/dev/null; then
+        outline=$(pixel 215 405)
+        lit=$(convert "$out/window.png" -crop 320x234+69+92 +repage -colorspace gray -threshold 10% -format "%[fx:mean]" info:)
+        case "$outline" in *128,128,128*|*"#808080"*|grey50|gray50)
+            awk -v m="$lit" 'BEGIN { exit !(m > 0.002) }' && break ;;
+        esac
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "zr40sim ended early: $(cat "$out/stderr.txt")"
+    sleep 0.2
+done
+# The zone outline around the knob is grey 0x808080; whatever page shows,
+# something is drawn inside the display window.
 case "$outline" in *128,128,128*|*"#808080"*|grey50|gray50) ;; *) fail "knob outline pixel is $outline" ;; esac
-# Whatever page shows, something is drawn inside the display window.
-lit=$(convert "$out/window.png" -crop 320x234+69+92 +repage -colorspace gray -threshold 10% -format "%[fx:mean]" info:)
 awk -v m="$lit" 'BEGIN { exit !(m > 0.002) }' || fail "the display window is dark (lit fraction $lit): no frame composed"
 
 # A click on the knob must not upset the program.
@@ -42,7 +53,7 @@ sleep 0.3
 kill -0 "$pid" 2>/dev/null || fail "zr40sim ended after a click"
 
 "$closer" "$wid" || fail "cannot send the close request"
-for _ in $(seq 1 50); do
+for _ in $(seq 1 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
