@@ -38,8 +38,14 @@ void sleep_real(uint32_t ms) { SDL_Delay(ms); }
 void show_window_image(bool whole) {
     SDL_Surface* surface = SDL_GetWindowSurface(s_win.window);
     if (!surface) return;
+    // The window image is opaque 0xFFRRGGBB: described as the surface's own
+    // 32-bit RGB format when it has one, the blit is a plain row copy, and
+    // with blending off SDL never weighs the alpha.
+    const Uint32 format =
+        surface->format->format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
     SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(host_window_image()), WINDOW_W,
-                                                            WINDOW_H, 32, WINDOW_W * 4, SDL_PIXELFORMAT_ARGB8888);
+                                                            WINDOW_H, 32, WINDOW_W * 4, format);
+    if (image) SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_NONE);
     SDL_Rect display{DISPLAY_X, DISPLAY_Y, SCREEN_W, DISPLAY_SHOWN_H};
     if (image) {
         SDL_Rect area = display;
