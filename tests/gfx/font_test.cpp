@@ -310,7 +310,7 @@ TEST(FontForSize, BothFamilies) {
 
 // All ten fonts, every glyph, white on black: the reference a reviewer looks
 // at, and a guard against any change of the glyph data or of the drawing.
-TEST(FontSpecimen, AllTenFonts) {
+TEST(FontSheet, AllTenFonts) {
     constexpr int W = 320, H = 476;
     Surface s(W, H);
     int y = 2;
@@ -346,7 +346,7 @@ TEST(FontSpecimen, AllTenFonts) {
         y += font_get(l.font)->height + 2;
     }
     ASSERT_LE(y, H);
-    expect_matches_golden("fonts_specimen", s.data(), W, H);
+    expect_matches_golden("fonts_all_glyphs", s.data(), W, H);
 }
 
 }  // namespace
