@@ -18,24 +18,7 @@
 namespace {
 
 void check_store() {
-    const TrafficStore& s = traffic_store();
-    bool seen[TRAFFIC_POOL_SIZE] = {};
-    int active = 0;
-    uint8_t prev = TRAFFIC_NONE;
-    for (uint8_t i = s.active_head; i != TRAFFIC_NONE; i = s.targets[i].next) {
-        if (i >= TRAFFIC_POOL_SIZE || seen[i] || s.targets[i].prev != prev) std::abort();
-        seen[i] = true;
-        prev = i;
-        ++active;
-    }
-    if (prev != s.active_tail || active != s.active_count) std::abort();
-    int free_count = 0;
-    for (uint8_t i = s.free_head; i != TRAFFIC_NONE; i = s.targets[i].next) {
-        if (i >= TRAFFIC_POOL_SIZE || seen[i]) std::abort();
-        seen[i] = true;
-        ++free_count;
-    }
-    if (active + free_count != TRAFFIC_POOL_SIZE) std::abort();
+    if (!traffic_store_consistent()) std::abort();
 }
 
 // fresh: straight from the decoder, where a missing position is 0x7FFFFFFF.

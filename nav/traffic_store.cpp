@@ -463,3 +463,24 @@ void traffic_mean_position(double* lat_deg, double* lon_deg) {
     if (lat_deg) *lat_deg = s_store.stats.mean_latitude_deg;
     if (lon_deg) *lon_deg = s_store.stats.mean_longitude_deg;
 }
+
+bool traffic_store_consistent() {
+    const TrafficStore& s = traffic_store();
+    bool seen[TRAFFIC_POOL_SIZE] = {};
+    int active = 0;
+    uint8_t prev = TRAFFIC_NONE;
+    for (uint8_t i = s.active_head; i != TRAFFIC_NONE; i = s.targets[i].next) {
+        if (i >= TRAFFIC_POOL_SIZE || seen[i] || s.targets[i].prev != prev) return false;
+        seen[i] = true;
+        prev = i;
+        ++active;
+    }
+    if (prev != s.active_tail || active != s.active_count) return false;
+    int free_count = 0;
+    for (uint8_t i = s.free_head; i != TRAFFIC_NONE; i = s.targets[i].next) {
+        if (i >= TRAFFIC_POOL_SIZE || seen[i]) return false;
+        seen[i] = true;
+        ++free_count;
+    }
+    return active + free_count == TRAFFIC_POOL_SIZE;
+}

@@ -106,6 +106,10 @@ struct TrafficStore {
 void traffic_store_init();
 // Read-only view of the store (counts, list heads, the pool).
 const TrafficStore& traffic_store();
+// Both lists walk every record exactly once between them, the links agree in
+// both directions and the counts match: the invariant the receive path must
+// keep whatever it is fed (fuzzers and tests check it).
+bool traffic_store_consistent();
 
 // A fresh record from the free list; when the pool is full the farthest active
 // target is evicted first (NaN distances never compare farther, so a newest

@@ -76,6 +76,7 @@ void expect_list_consistent() {
     EXPECT_EQ(last, s.active_tail);
     EXPECT_EQ(forward, s.active_count);
     EXPECT_EQ(forward + free_count(), TRAFFIC_POOL_SIZE);
+    EXPECT_TRUE(traffic_store_consistent());
 }
 
 class TrafficStoreTest : public ::testing::Test {
