@@ -151,7 +151,9 @@ TEST_F(ReportDecodeTest, LatitudeAndLongitudeScaling) {
         r.lon = c.raw;
         const TrafficRecord t = decode(r.bytes());
         EXPECT_TRUE(t.valid_flags & TRF_POSITION) << std::hex << c.raw;
-        if (is_latitude) EXPECT_EQ(t.latitude, c.e7) << std::hex << c.raw;
+        if (is_latitude) {
+            EXPECT_EQ(t.latitude, c.e7) << std::hex << c.raw;
+        }
         EXPECT_EQ(t.longitude, c.e7) << std::hex << c.raw;
     }
 }
