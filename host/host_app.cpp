@@ -1,7 +1,7 @@
 #include "host/host_app.h"
 
 #include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "device/controls.h"
@@ -12,8 +12,8 @@
 #include "flightdata/magnetometer.h"
 #include "gfx/sprites.h"
 #include "gps/gps_nav_store.h"
-#include "host/bezel.h"
 #include "host/app_init.h"
+#include "host/bezel.h"
 #include "host/builtin_art.h"
 #include "host/compositor.h"
 #include "link/frame_parser.h"
@@ -25,10 +25,16 @@
 #include "nav/traffic_page.h"
 #include "nav/traffic_store.h"
 #include "pages/alerts.h"
+lerts.h"/d
 #include "pages/display_filter.h"
+lerts.h"/d
 #include "pages/page_manager.h"
+lerts.h"/d
 #include "pages/slip_indicator.h"
+lerts.h"/d
+nstaller_menu.h"/d
 #include "setup/installer_menu.h"
+nstaller_menu.h"/d
 #include "setup/startup_screen.h"
 #include "xpdr/xpdr_control.h"
 
