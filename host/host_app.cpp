@@ -1,14 +1,11 @@
 #include "host/host_app.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "device/controls.h"
-#include "device/param_store.h"
 #include "device/sim_devices.h"
-#include "fields/field_layouts.h"
-#include "fields/tapes_gauges.h"
 #include "flightdata/magnetometer.h"
 #include "gfx/sprites.h"
 #include "gps/gps_nav_store.h"
@@ -18,23 +15,10 @@
 #include "host/compositor.h"
 #include "link/frame_parser.h"
 #include "link/link_messages.h"
-#include "nav/heading_bug.h"
-#include "nav/heading_page.h"
 #include "nav/overlay_timeout.h"
-#include "nav/set_value_overlays.h"
-#include "nav/traffic_page.h"
 #include "nav/traffic_store.h"
-#include "pages/alerts.h"
-lerts.h"/d
 #include "pages/display_filter.h"
-lerts.h"/d
 #include "pages/page_manager.h"
-lerts.h"/d
-#include "pages/slip_indicator.h"
-lerts.h"/d
-nstaller_menu.h"/d
-#include "setup/installer_menu.h"
-nstaller_menu.h"/d
 #include "setup/startup_screen.h"
 #include "xpdr/xpdr_control.h"
 
