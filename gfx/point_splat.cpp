@@ -50,6 +50,25 @@ bool reasonable(float x, float y)
 
 }  // namespace
 
+namespace {
+
+// Integer weighting of the splat primitives: each colour channel moves k/255
+// of the way from under to colour; the alpha moves towards k itself.
+Pixel mix_towards(Pixel under, Pixel colour, int k)
+{
+    Pixel out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int u = channel(under, shift);
+        const int s = channel(colour, shift);
+        out |= static_cast<Pixel>(u + k * (s - u) / 255) << shift;
+    }
+    const int a = channel(under, 24);
+    out |= static_cast<Pixel>(a + k * (k - a) / 255) << 24;
+    return out;
+}
+
+}  // namespace
+
 Pixel blend_coverage(Pixel pixel, uint32_t weight, Pixel colour)
 {
     const uint8_t k = static_cast<uint8_t>(((weight & 0xFFFFFFu) * (colour >> 24)) >> 16);
@@ -57,15 +76,7 @@ Pixel blend_coverage(Pixel pixel, uint32_t weight, Pixel colour)
         return colour | 0xFF000000u;
     if (k == 0)
         return pixel;
-    Pixel out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int c = channel(pixel, shift);
-        const int s = channel(colour, shift);
-        out |= static_cast<Pixel>(c + k * (s - c) / 255) << shift;
-    }
-    const int a = channel(pixel, 24);
-    out |= static_cast<Pixel>(a + k * (k - a) / 255) << 24;
-    return out;
+    return mix_towards(pixel, colour, k);
 }
 
 Pixel blend_alpha_byte(uint32_t a, Pixel colour, Pixel under)
@@ -74,16 +85,7 @@ Pixel blend_alpha_byte(uint32_t a, Pixel colour, Pixel under)
         return under;
     if (a >= 255 || (under >> 24) == 0)
         return ((a > 255 ? 255u : a) << 24) | (colour & 0xFFFFFFu);
-    const int ai = static_cast<int>(a);
-    Pixel out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int u = channel(under, shift);
-        const int s = channel(colour, shift);
-        out |= static_cast<Pixel>(u + ai * (s - u) / 255) << shift;
-    }
-    const int ua = channel(under, 24);
-    out |= static_cast<Pixel>(ua + ai * (ai - ua) / 255) << 24;
-    return out;
+    return mix_towards(under, colour, static_cast<int>(a));
 }
 
 void plot_point(const SplatSurface& s, float x, float y, Pixel colour)
