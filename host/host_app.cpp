@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device/controls.h"
+#include "device/param_store.h"
 #include "device/sim_devices.h"
 #include "flightdata/magnetometer.h"
 #include "gfx/sprites.h"
@@ -84,6 +85,7 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
         host_show_message(MESSAGE_TITLE, sprites_load_error());
         return false;
     }
+    for (const ParamOverride& p : options.params) param_set(static_cast<ParamId>(p.index), p.value);
     link_transport_open(options.link);  // a failure shows its message; the link stays closed
     dev_init();
     return true;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gfx/pixel.h"
 #include "host/link_transport.h"
@@ -25,8 +26,16 @@ struct HostBackend {
     void (*sleep_ms)(uint32_t ms) = nullptr;
 };
 
+// One parameter word set after the defaults load, as the installer menu
+// would set it (developer option: pictures and checks of other settings).
+struct ParamOverride {
+    int index = 0;  // 0..PARAM_COUNT-1
+    int32_t value = 0;
+};
+
 struct HostOptions {
     LinkSettings link;
+    std::vector<ParamOverride> params;
 };
 
 // WM_CREATE: the start-up sequence. Returns false when a built-in picture is

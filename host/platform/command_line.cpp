@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+
+#include "device/param_store.h"
 
 const char* const USAGE_TEXT =
     "usage: zr40sim [options]\n"
@@ -18,8 +21,35 @@ const char* const USAGE_TEXT =
     "  --screenshot FILE        headless: write the final 480x625 window image as PNG\n"
     "  --display-shot FILE      headless: write the final 320x240 display frame as PNG\n"
     "  --input FILE             headless: replay mouse events, one a line: \"1.50 down 232 422\"\n"
+    "  --frame-hash             headless: print one FNV-1a hash over every presented display frame\n"
+    "  --param N=V              set parameter word N (0..199) to V after the defaults load\n"
     "  --version                print the version and exit\n"
     "  --help                   this text\n";
+
+namespace {
+
+// "N=V": plain decimal, N a parameter word, V a signed 32-bit value.
+bool param_override_parse(const char* text, ParamOverride* out) {
+    const char* eq = std::strchr(text, '=');
+    if (eq == nullptr || eq == text || eq[1] == '\0') return false;
+    auto decimal = [](const char* begin, const char* end, bool sign_ok, long long* value) {
+        const char* p = begin;
+        if (sign_ok && p < end && *p == '-') ++p;
+        if (p == end || end - p > 10) return false;
+        for (const char* c = p; c < end; ++c)
+            if (*c < '0' || *c > '9') return false;
+        *value = std::strtoll(begin, nullptr, 10);
+        return true;
+    };
+    long long index = 0, value = 0;
+    if (!decimal(text, eq, false, &index) || index >= PARAM_COUNT) return false;
+    if (!decimal(eq + 1, eq + std::strlen(eq), true, &value) || value < INT32_MIN || value > INT32_MAX) return false;
+    out->index = static_cast<int>(index);
+    out->value = static_cast<int32_t>(value);
+    return true;
+}
+
+}  // namespace
 
 bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std::string* error) {
     *out = CommandLine{};
@@ -76,6 +106,18 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
             if (!value(&v)) return false;
             out->headless_options.input_script = v;
             mark_headless();
+        } else if (arg == "--frame-hash") {
+            out->headless_options.frame_hash = true;
+            mark_headless();
+        } else if (arg == "--param") {
+            if (!value(&v)) return false;
+            ParamOverride p;
+            if (!param_override_parse(v, &p)) {
+                *error = std::string("--param needs N=V with N from 0 to 199 and V a 32-bit integer, not \"") + v + "\"";
+                return false;
+            }
+            out->headless_options.host.params.push_back(p);
+            out->window_options.host.params.push_back(p);
         } else if (arg == "--link-peer") {
             if (!value(&peer)) return false;
         } else if (arg == "--link-port") {

@@ -35,6 +35,17 @@ TEST(CommandLine, OptionsAndDefaults) {
     EXPECT_EQ(cl.headless_options.host.link.peer_addr, 0x7F000002u);
     EXPECT_EQ(cl.headless_options.host.link.peer_port, 5000);
     EXPECT_EQ(cl.headless_options.host.link.local_port, 5001);
+    EXPECT_FALSE(cl.headless_options.frame_hash);
+
+    // Developer options: the frame hash, and parameter words for both backends.
+    ASSERT_TRUE(parse({"--headless", "--frame-hash", "--param", "29=2", "--param", "37=-2"}, &cl, &error)) << error;
+    EXPECT_TRUE(cl.headless_options.frame_hash);
+    ASSERT_EQ(cl.headless_options.host.params.size(), 2u);
+    EXPECT_EQ(cl.headless_options.host.params[0].index, 29);
+    EXPECT_EQ(cl.headless_options.host.params[0].value, 2);
+    EXPECT_EQ(cl.headless_options.host.params[1].value, -2);
+    ASSERT_EQ(cl.window_options.host.params.size(), 2u);
+    EXPECT_EQ(cl.window_options.host.params[1].index, 37);
 }
 
 TEST(CommandLine, RefusesBadInput) {
@@ -47,6 +58,14 @@ TEST(CommandLine, RefusesBadInput) {
         {"--screenshot", "a.png"},
         {"--link-peer", "not-an-address"},
         {"--link-port", "70000"},
+        {"--frame-hash"},                 // headless only
+        {"--param", "29"},                // no value
+        {"--param", "=2"},
+        {"--param", "200=1"},             // beyond the store
+        {"--param", "-1=1"},
+        {"--param", "29=2x"},
+        {"--param", "29=2147483648"},     // beyond 32 bits
+        {"--param", "0x1d=2"},
     };
     for (const auto& args : bad) {
         CommandLine cl;

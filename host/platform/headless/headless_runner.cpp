@@ -20,6 +20,22 @@ struct VirtualClock {
 
 VirtualClock s_clock;
 
+// FNV-1a, 64 bits, over the bytes of every presented 320 x 240 frame
+// (each pixel least significant byte first): one number that changes when
+// any pixel of any frame of a run changes.
+struct FrameHash {
+    uint64_t value = 0xcbf29ce484222325ull;
+    uint64_t frames = 0;
+    void add(const Pixel* frame) {
+        for (int i = 0; i < SCREEN_PIXELS; ++i)
+            for (int b = 0; b < 32; b += 8) {
+                value ^= (frame[i] >> b) & 0xFFu;
+                value *= 0x100000001b3ull;
+            }
+        ++frames;
+    }
+};
+
 void show_message_stderr(const char* title, const char* text) { std::fprintf(stderr, "%s: %s\n", title, text); }
 
 // A blocking pause of the instrument only moves the virtual clock on.
@@ -43,7 +59,11 @@ int headless_run(const HeadlessOptions& options) {
         host_destroy();
         return 1;
     }
-    host_paint_pass();  // showing the window paints it once: the first frame presents
+    FrameHash hash;
+    auto paint = [&]() {
+        if (host_paint_pass() && options.frame_hash) hash.add(host_display_frame());
+    };
+    paint();  // showing the window paints it once: the first frame presents
 
     const uint64_t end_ms = static_cast<uint64_t>(std::llround(options.seconds * 1000.0));
     const auto wall_start = std::chrono::steady_clock::now();
@@ -72,10 +92,12 @@ int headless_run(const HeadlessOptions& options) {
             // Periods missed while the instrument was blocked coalesce into
             // one tick, as window timers do.
             while (next_frame <= s_clock.now_ms) next_frame += FRAME_PERIOD_MS;
-            host_frame_tick();
+            const uint64_t presented = host_presentations();
+            host_frame_tick();  // its first paint pass may present
+            if (options.frame_hash && host_presentations() != presented) hash.add(host_display_frame());
             while (host_repaint_pending()) {
                 deliver_due_events();
-                host_paint_pass();
+                paint();
             }
         }
         if (next_second <= s_clock.now_ms) {
@@ -84,6 +106,9 @@ int headless_run(const HeadlessOptions& options) {
         }
     }
 
+    if (options.frame_hash)
+        std::printf("frame-hash %016llx frames %llu\n", static_cast<unsigned long long>(hash.value),
+                    static_cast<unsigned long long>(hash.frames));
     int code = 0;
     if (!options.screenshot.empty() &&
         !png_write_file(options.screenshot.c_str(), host_window_image(), WINDOW_W, WINDOW_H, &error)) {

@@ -13,6 +13,7 @@ struct HeadlessOptions {
     std::string screenshot;     // 480 by 625 window image at the end
     std::string display_shot;   // 320 by 240 display frame at the end
     std::string input_script;   // scripted mouse events
+    bool frame_hash = false;    // print a hash over every presented display frame
 };
 
 // Runs and returns the process exit code.
