@@ -9,6 +9,9 @@ struct Stores {
     std::array<int32_t, CAL_COUNT> cal{};
     std::array<int32_t, LAYOUT_COUNT> layout{};
     std::array<uint8_t, LAYOUT_COUNT> layout_bytes{}; // low byte of each layout word
+    uint32_t param_generation = 0;
+    uint32_t cal_generation = 0;
+    uint32_t layout_generation = 0;
 };
 
 struct ParamDefault {
@@ -82,9 +85,12 @@ void store_index_out_of_range() {}
 
 void param_load_defaults()
 {
-    s_stores.param = {};
+    std::array<int32_t, PARAM_COUNT> defaults{};
     for (const ParamDefault& d : k_param_defaults)
-        s_stores.param[d.id] = d.value;
+        defaults[d.id] = d.value;
+    if (defaults != s_stores.param)
+        s_stores.param_generation += 1;
+    s_stores.param = defaults;
 }
 
 int32_t param_get(ParamId id)
@@ -99,8 +105,10 @@ uint8_t param_get_byte(ParamId id)
 
 void param_set(ParamId id, int32_t value)
 {
-    if (param_index_ok(id))
-        s_stores.param[id] = value;
+    if (!param_index_ok(id) || s_stores.param[id] == value)
+        return;
+    s_stores.param[id] = value;
+    s_stores.param_generation += 1;
 }
 
 void param_set_byte(ParamId id, uint8_t value)
@@ -122,8 +130,10 @@ uint8_t cal_get_byte(int index)
 
 void cal_set(int index, int32_t value)
 {
-    if (index >= 0 && index < CAL_COUNT)
-        s_stores.cal[index] = value;
+    if (index < 0 || index >= CAL_COUNT || s_stores.cal[index] == value)
+        return;
+    s_stores.cal[index] = value;
+    s_stores.cal_generation += 1;
 }
 
 void cal_set_byte(int index, uint8_t value)
@@ -143,13 +153,18 @@ uint8_t layout_get_byte(int index)
 
 void layout_set(int index, int32_t value)
 {
-    if (index < 0 || index >= LAYOUT_COUNT)
+    if (index < 0 || index >= LAYOUT_COUNT || s_stores.layout[index] == value)
         return;
     s_stores.layout[index] = value;
     s_stores.layout_bytes[index] = static_cast<uint8_t>(value & 0xFF);
+    s_stores.layout_generation += 1;
 }
 
 void layout_commit(int32_t) {}
+
+uint32_t param_generation() { return s_stores.param_generation; }
+uint32_t cal_generation() { return s_stores.cal_generation; }
+uint32_t layout_generation() { return s_stores.layout_generation; }
 
 void stores_clear()
 {

@@ -117,7 +117,17 @@ inline int32_t layout_get(LayoutIndex i) { return layout_get(i.value); }
 inline uint8_t layout_get_byte(LayoutIndex i) { return layout_get_byte(i.value); }
 inline void layout_set(LayoutIndex i, int32_t value) { layout_set(i.value, value); }
 
+// Change counters, one per store: every write that changes a stored value
+// (a default load included) adds one, a write of the value already there
+// does not. A menu or the host keeps the number it last saw and compares:
+// a different number means something in that store changed, without the
+// writer knowing who shows it. They wrap after 2^32 changes; compare for
+// inequality only.
+uint32_t param_generation();
+uint32_t cal_generation();
+uint32_t layout_generation();
+
 // Returns all three stores to their zero start (the state before
-// param_load_defaults). The program relies on the zero start of the process;
-// tests call this to begin from it again.
+// param_load_defaults), change counters at 0. The program relies on the
+// zero start of the process; tests call this to begin from it again.
 void stores_clear();

@@ -131,4 +131,46 @@ TEST_F(ParamStoreTest, IndexOutsideAStoreReadsZeroAndTouchesNothing)
     EXPECT_EQ(layout_get(0), 0);
 }
 
+TEST_F(ParamStoreTest, ChangeCountersMoveOnlyWhenAValueChanges)
+{
+    // Each store counts its own changes: a menu that compares a counter
+    // notices a change made by anyone, and nothing else.
+    struct Counters {
+        uint32_t param, cal, layout;
+    };
+    const auto now = [] { return Counters{param_generation(), cal_generation(), layout_generation()}; };
+    const Counters start = now();
+
+    param_set(PARAM_IAS_VNE, 175);  // the value already there
+    cal_set(5, 0);
+    layout_set(5, 0);
+    layout_set(64, 9);              // outside the store
+    cal_set(-1, 9);
+    param_set(static_cast<ParamId>(200), 9);
+    EXPECT_EQ(now().param, start.param);
+    EXPECT_EQ(now().cal, start.cal);
+    EXPECT_EQ(now().layout, start.layout);
+
+    param_set(PARAM_IAS_VNE, 180);
+    EXPECT_EQ(now().param, start.param + 1);
+    cal_set_byte(5, 7);
+    EXPECT_EQ(now().cal, start.cal + 1);
+    layout_set(5, 3);
+    layout_set(5, 4);
+    EXPECT_EQ(now().layout, start.layout + 2);
+    EXPECT_EQ(now().param, start.param + 1); // the stores count apart
+
+    // Loading the defaults over a changed store is a change; over the
+    // defaults themselves it is none.
+    param_load_defaults();
+    EXPECT_EQ(now().param, start.param + 2);
+    param_load_defaults();
+    EXPECT_EQ(now().param, start.param + 2);
+
+    stores_clear();
+    EXPECT_EQ(now().param, 0u);
+    EXPECT_EQ(now().cal, 0u);
+    EXPECT_EQ(now().layout, 0u);
+}
+
 } // namespace
