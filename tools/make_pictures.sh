@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Remakes the README's pictures in docs/ through the headless runner, one row
+# of the table below per picture. A new page, overlay or menu adds its row
+# (and, when it needs the controls, an input script in tools/pictures/).
+# usage: tools/make_pictures.sh [ZR40SIM]   (./dev pictures builds first)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sim=${1:-build/host/zr40sim}
+[ -x "$sim" ] || { echo "make_pictures: no simulator at $sim (./dev build first)" >&2; exit 2; }
+
+# picture | window (480x625 with the bezel) or display (320x240) | zr40sim options | input script in tools/pictures/ or -
+PICTURES='
+docs/window.png | window | --seconds 12 | -
+'
+
+port=$(( 20000 + ($$ * 13) % 30000 ))
+trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; printf '%s' "${s%"${s##*[![:space:]]}"}"; }
+while IFS='|' read -r file kind opts script; do
+    file=$(trim "$file"); kind=$(trim "$kind"); opts=$(trim "$opts"); script=$(trim "${script:-}")
+    [ -n "$file" ] || continue
+    case "$kind" in
+        window) shot=(--screenshot "$file") ;;
+        display) shot=(--display-shot "$file") ;;
+        *) echo "make_pictures: $file: kind is window or display, not \"$kind\"" >&2; exit 2 ;;
+    esac
+    input=()
+    if [ -n "$script" ] && [ "$script" != - ]; then
+        [ -f "tools/pictures/$script" ] || { echo "make_pictures: $file: no input script tools/pictures/$script" >&2; exit 2; }
+        input=(--input "tools/pictures/$script")
+    fi
+    read -r -a extra <<<"$opts"
+    mkdir -p "$(dirname "$file")"
+    "$sim" --headless --fast --no-dialogs --link-port "$port" --link-peer "127.0.0.1:$((port + 1))" \
+        "${extra[@]}" "${input[@]}" "${shot[@]}"
+    echo "make_pictures: $file"
+done <<<"$PICTURES"
