@@ -1,48 +1,65 @@
 #!/usr/bin/env bash
-# Checks the #include lines of the instrument against the layering rules:
-# data flows up, drawing never flows down, and only host/ talks to the
-# operating system. Prints every breach and exits 1 when there is one.
+# Checks the #include lines of the instrument against the layering rules,
+# stated per folder: data flows up, drawing never flows down.
+#   data folders     util device traffic gps flightdata link: decode, store,
+#                    compute; never include a display folder or the host
+#   display folders  gfx fields nav setup xpdr pages: draw; may include every
+#                    data folder and each other, never the host
+#   util/            only util/ and the standard library
+#   gfx/             only gfx/, util/ and device/
+#   host/            on top: may include everything; the only folder that
+#                    uses operating-system or window-system headers
+# Nothing includes tests/ or tools/. Prints every breach, exits 1 on any.
 set -u
 cd "$(dirname "$0")/.."
+
+data_folders="util device traffic gps flightdata link"
+display_folders="gfx fields nav setup xpdr pages"
+# Operating-system and window-system headers.
+os_pattern='^(SDL|SDL2/|X11/|sys/|netinet/|arpa/|unistd\.h|fcntl\.h|poll\.h|netdb\.h|termios\.h|pthread\.h|signal\.h|dirent\.h|windows\.h|winsock)'
+
+is_in() { case " $2 " in *" $1 "*) return 0 ;; esac; return 1; }
+
 status=0
 breach() { echo "layering: $1: includes $2 ($3)"; status=1; }
 
-# Operating-system and window-system headers: host/ only.
-os_pattern='^(SDL|SDL2/|sys/|netinet/|arpa/|unistd\.h|fcntl\.h|poll\.h|netdb\.h|pthread\.h|windows\.h|winsock)'
-# Modules that decode, store or compute: never any drawing.
-data_modules='^(device|link|gps|flightdata)/|^nav/traffic_store\.|^pages/demo_data\.|^pages/alerts\.'
-
-instrument_dirs="util device gfx pages nav fields flightdata setup link gps xpdr"
-for dir in $instrument_dirs host; do
+for dir in $data_folders $display_folders host; do
     [ -d "$dir" ] || continue
     while IFS= read -r file; do
-        while IFS= read -r inc; do
-            quoted=$(printf '%s' "$inc" | sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p')
-            angled=$(printf '%s' "$inc" | sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p')
-            header="$quoted$angled"
-            [ -n "$header" ] || continue
-            if [ "$dir" != host ] && printf '%s' "$header" | grep -Eq "$os_pattern"; then
-                breach "$file" "$header" "only host/ uses the operating system"
+        while IFS= read -r line; do
+            quoted=$(printf '%s' "$line" | sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p')
+            angled=$(printf '%s' "$line" | sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p')
+            if [ -n "$angled" ]; then
+                if [ "$dir" != host ] && printf '%s' "$angled" | grep -Eq "$os_pattern"; then
+                    breach "$file" "<$angled>" "only host/ uses the operating system"
+                fi
+                # The C++ standard library's headers have no extension and no folder.
+                if [ "$dir" = util ] && [[ "$angled" == */* || "$angled" == *.* ]]; then
+                    breach "$file" "<$angled>" "util/ uses only the standard library"
+                fi
+                continue
             fi
             [ -n "$quoted" ] || continue
+            [[ "$quoted" == */* ]] || continue   # a generated header beside the file
             top=${quoted%%/*}
-            case "$dir" in
-                util) [[ "$quoted" == util/* ]] || breach "$file" "$quoted" "util/ uses only the standard library" ;;
-                gfx) [[ "$top" =~ ^(gfx|util|device)$ ]] || [[ "$quoted" != */* ]] ||
-                         breach "$file" "$quoted" "gfx/ uses only util/ and device/" ;;
-            esac
-            if [ "$dir" != host ] && [[ "$top" == host || "$top" == tests || "$top" == tools ]]; then
-                breach "$file" "$quoted" "the instrument does not reach up into the host, tests or tools"
-            fi
-            if printf '%s' "$file" | grep -Eq "$data_modules" && [[ "$top" == gfx ]]; then
-                breach "$file" "$quoted" "data modules never draw"
-            fi
-            if printf '%s' "$file" | grep -Eq "$data_modules" && [[ "$quoted" =~ ^pages/ ]] &&
-               ! [[ "$quoted" =~ ^pages/(demo_data|alerts)\.h$ ]]; then
-                breach "$file" "$quoted" "data modules do not know pages"
+            [ "$top" = "$dir" ] && continue
+            if [ "$top" = tests ] || [ "$top" = tools ]; then
+                breach "$file" "$quoted" "the program does not reach into tests/ or tools/"
+            elif [ "$dir" = host ]; then
+                :
+            elif [ "$top" = host ]; then
+                breach "$file" "$quoted" "only the host is on top; nothing below includes it"
+            elif [ "$dir" = util ]; then
+                breach "$file" "$quoted" "util/ uses only the standard library"
+            elif [ "$dir" = gfx ] && [ "$top" != util ] && [ "$top" != device ]; then
+                breach "$file" "$quoted" "gfx/ uses only util/ and device/"
+            elif is_in "$dir" "$data_folders" && is_in "$top" "$display_folders"; then
+                breach "$file" "$quoted" "data folders never include a display folder"
+            elif ! is_in "$top" "$data_folders $display_folders"; then
+                breach "$file" "$quoted" "no such instrument folder"
             fi
         done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file")
-    done < <(find "$dir" \( -name '*.h' -o -name '*.cpp' \) -not -path '*/platform/*' | sort)
+    done < <(find "$dir" \( -name '*.h' -o -name '*.cpp' \) | sort)
 done
 [ $status -eq 0 ] && echo "layering: all #include lines keep to the rules"
 exit $status

@@ -12,8 +12,8 @@
 #include "link/frame_parser.h"
 #include "link/gdl90_reports.h"
 #include "link/link_messages.h"
-#include "nav/traffic_store.h"
 #include "tools/zrlink_sim/gdl90_encode.h"
+#include "traffic/traffic_store.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "link/adsb_decoder.h"
 #include "link/gdl90_reports.h"
 #include "link/modes_parity.h"
-#include "nav/traffic_store.h"
+#include "traffic/traffic_store.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "flightdata/autopilot.h"
 
+#include "device/field_layouts.h"
 #include "device/param_store.h"
-#include "fields/field_layouts.h"
 
 static ApSteeringState s_ap;
 

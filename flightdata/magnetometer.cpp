@@ -7,8 +7,7 @@
 #include "device/sim_devices.h"
 #include "flightdata/wmm.h"
 #include "gps/gps_nav_store.h"
-#include "nav/traffic_store.h"
-#include "setup/installer_menu.h"
+#include "traffic/traffic_store.h"
 #include "util/vec_math.h"
 
 namespace {
@@ -261,12 +260,12 @@ void magnetometer_task() {
         h.heading_valid = false;
         h.mag_heading = 0.0f;
         // Nothing to aid with: a magnetic aiding choice without any
-        // magnetometer goes back to NONE, and the menu shows it.
+        // magnetometer goes back to NONE (the installer menu sees the store
+        // change and shows it).
         const uint8_t aid = param_get_byte(PARAM_AID_MODE);
         if (!remote_mag_configured() && !internal_mag_fitted() && h.miss_count >= MISSES_BEFORE_AID_DROP &&
             (aid == AID_MAG1 || aid == AID_MAG2)) {
             param_set(PARAM_AID_MODE, AID_NONE);
-            installer_menu_reload();
         }
     } else {
         h.miss_count = 0;

@@ -17,7 +17,7 @@
 #include "link/frame_parser.h"
 #include "link/gdl90_reports.h"
 #include "link/link_messages.h"
-#include "nav/traffic_store.h"
+#include "traffic/traffic_store.h"
 
 namespace {
 

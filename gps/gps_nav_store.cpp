@@ -1,5 +1,5 @@
 #include "gps/gps_nav_store.h"
-#include "nav/track_stabilisation.h"
+#include "flightdata/track_stabilisation.h"
 
 #include "device/param_store.h"
 #include "device/sim_devices.h"

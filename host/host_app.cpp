@@ -17,10 +17,10 @@
 #include "link/frame_parser.h"
 #include "link/link_messages.h"
 #include "nav/overlay_timeout.h"
-#include "nav/traffic_store.h"
 #include "pages/display_filter.h"
 #include "pages/page_manager.h"
 #include "setup/startup_screen.h"
+#include "traffic/traffic_store.h"
 #include "xpdr/xpdr_control.h"
 
 namespace {

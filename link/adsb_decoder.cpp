@@ -6,7 +6,7 @@
 #include "link/cpr.h"
 #include "link/gdl90_reports.h"
 #include "link/modes_parity.h"
-#include "nav/traffic_store.h"
+#include "traffic/traffic_store.h"
 
 namespace {
 

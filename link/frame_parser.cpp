@@ -3,11 +3,11 @@
 #include <array>
 #include <cstring>
 
+#include "flightdata/track_stabilisation.h"
 #include "link/adsb_decoder.h"
 #include "link/gdl90_reports.h"
 #include "link/link_messages.h"
-#include "nav/track_stabilisation.h"
-#include "nav/traffic_store.h"
+#include "traffic/traffic_store.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "nav/traffic_store.h"
+#include "traffic/traffic_store.h"
 
 // Message identifiers decoded here.
 enum : uint8_t {

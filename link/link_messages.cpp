@@ -1,5 +1,5 @@
 #include "link/link_messages.h"
-#include "nav/track_stabilisation.h"
+#include "flightdata/track_stabilisation.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,11 +7,11 @@
 
 #include "device/param_store.h"
 #include "device/sim_devices.h"
+#include "flightdata/alerts.h"
 #include "flightdata/wmm.h"
 #include "link/frame_parser.h"
 #include "link/gdl90_reports.h"
-#include "nav/traffic_store.h"
-#include "pages/alerts.h"
+#include "traffic/traffic_store.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "device/field_layouts.h"
 #include "device/param_store.h"
-#include "fields/field_layouts.h"
 #include "fields/fields.h"
 #include "flightdata/autopilot.h"
 #include "nav/heading_page.h"

@@ -5,9 +5,9 @@
 
 #include "device/param_store.h"
 #include "device/sim_devices.h"
+#include "flightdata/demo_data.h"
 #include "gfx/blend.h"
 #include "gfx/sprites.h"
-#include "pages/demo_data.h"
 #include "pages/display_filter.h"
 #include "pages/page_manager.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "device/field_layouts.h"
 #include "device/param_store.h"
-#include "fields/field_layouts.h"
 
 namespace {
 constexpr int32_t ATT = 0, HDG = 1;

@@ -6,7 +6,7 @@
 #include "device/sim_devices.h"
 #include "flightdata/magnetometer.h"
 #include "gps/gps_nav_store.h"
-#include "nav/traffic_store.h"
+#include "traffic/traffic_store.h"
 
 #include <cmath>
 #include <cstdint>

@@ -15,8 +15,8 @@
 #include "link/gdl90_reports.h"
 #include "link/link_messages.h"
 #include "link/modes_parity.h"
-#include "nav/traffic_store.h"
 #include "tests/link/fake_link_port.h"
+#include "traffic/traffic_store.h"
 
 namespace {
 

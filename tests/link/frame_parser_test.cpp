@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "link/link_messages.h"
-#include "nav/traffic_store.h"
 #include "tests/link/fake_link_port.h"
 #include "tools/zrlink_sim/gdl90_encode.h"
+#include "traffic/traffic_store.h"
 
 namespace {
 

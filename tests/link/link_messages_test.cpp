@@ -12,9 +12,9 @@
 #include "flightdata/wmm.h"
 #include "link/frame_parser.h"
 #include "link/gdl90_reports.h"
-#include "nav/traffic_store.h"
 #include "tests/link/fake_link_port.h"
 #include "tools/zrlink_sim/gdl90_encode.h"
+#include "traffic/traffic_store.h"
 
 namespace {
 

@@ -5,20 +5,20 @@
 #include <vector>
 
 #include "device/controls.h"
+#include "device/field_layouts.h"
 #include "device/param_store.h"
 #include "device/sim_devices.h"
-#include "fields/field_layouts.h"
 #include "flightdata/autopilot.h"
+#include "flightdata/demo_data.h"
+#include "flightdata/magnetometer.h"
 #include "gfx/blend.h"
 #include "gfx/sprites.h"
-#include "flightdata/magnetometer.h"
+#include "host/app_init.h"
 #include "nav/overlay_timeout.h"
 #include "nav/value_box.h"
-#include "pages/demo_data.h"
 #include "pages/display_filter.h"
 #include "pages/set_value_sequences.h"
 #include "setup/startup_screen.h"
-#include "host/app_init.h"
 
 namespace {
 

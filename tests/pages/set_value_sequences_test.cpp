@@ -5,8 +5,8 @@
 #include <string>
 
 #include "device/controls.h"
+#include "device/field_layouts.h"
 #include "device/param_store.h"
-#include "fields/field_layouts.h"
 #include "flightdata/autopilot.h"
 #include "nav/set_value_overlays.h"
 #include "pages/page_manager.h"

@@ -1,4 +1,4 @@
-#include "fields/field_layouts.h"
+#include "device/field_layouts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "pages/demo_data.h"
+#include "flightdata/demo_data.h"
 
 #include <gtest/gtest.h>
 
 #include "device/param_store.h"
 #include "device/sim_devices.h"
-#include "nav/heading_bug.h"
+#include "flightdata/heading_bug.h"
 
 class DemoDataTest : public ::testing::Test {
 protected:
@@ -150,4 +150,18 @@ TEST_F(DemoDataTest, FixedRouteValues)
     param_set(PARAM_OAT_TRIM, 30);
     EXPECT_EQ(demo_oat_get(), 33.0f);
     EXPECT_EQ(demo_airspeed_get(), 100.0f);
+}
+
+// The demonstration route stands in for the GPS in both demonstration modes
+// and never with DEMO MODE off.
+TEST_F(DemoDataTest, NavigationValuesInUseInEitherDemonstrationMode)
+{
+    static const struct {
+        int32_t demo_mode;
+        bool in_use;
+    } rows[] = {{0, false}, {1, true}, {2, true}};
+    for (const auto& r : rows) {
+        param_set(PARAM_DEMO_MODE, r.demo_mode);
+        EXPECT_EQ(demo_nav_in_use(), r.in_use) << "DEMO MODE " << r.demo_mode;
+    }
 }

@@ -1,4 +1,4 @@
-#include "nav/track_stabilisation.h"
+#include "flightdata/track_stabilisation.h"
 
 namespace {
 

@@ -30,6 +30,12 @@ void demo_reset();
 // One step per rendered frame.
 void demo_step();
 
+// Whether the navigation readers (GPS fields, the heading page's GPS source,
+// HSI and arc, the traffic page's direction) take the demonstration route
+// below instead of the GPS navigation store: any DEMO MODE other than 0.
+// Every such reader asks this one function.
+bool demo_nav_in_use();
+
 // Several getters advance a filter of their own on every call: a value read
 // twice in one frame moves twice as fast.
 float demo_roll_get();

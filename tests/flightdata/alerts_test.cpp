@@ -1,4 +1,4 @@
-#include "pages/alerts.h"
+#include "flightdata/alerts.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "device/param_store.h"
 #include "device/sim_devices.h"
-#include "pages/demo_data.h"
+#include "flightdata/demo_data.h"
 
 namespace {
 

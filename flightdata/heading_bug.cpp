@@ -1,4 +1,4 @@
-#include "nav/heading_bug.h"
+#include "flightdata/heading_bug.h"
 
 #include "device/param_store.h"
 #include "util/vec_math.h"

@@ -1,8 +1,8 @@
-#include "pages/alerts.h"
+#include "flightdata/alerts.h"
 
 #include "device/param_store.h"
 #include "device/sim_devices.h"
-#include "pages/demo_data.h"
+#include "flightdata/demo_data.h"
 
 namespace {
 

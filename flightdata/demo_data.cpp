@@ -1,11 +1,11 @@
-#include "pages/demo_data.h"
+#include "flightdata/demo_data.h"
 
 #include <cmath>
 
 #include "device/param_store.h"
-#include "util/vec_math.h"
 #include "device/sim_devices.h"
-#include "nav/heading_bug.h"
+#include "flightdata/heading_bug.h"
+#include "util/vec_math.h"
 
 static DemoState s_demo;
 
@@ -68,6 +68,8 @@ void demo_step()
     else if (d.demo_pitch < -5.0f && d.pitch_dir == -1)
         d.pitch_dir = 1;
 }
+
+bool demo_nav_in_use() { return param_get_byte(PARAM_DEMO_MODE) != 0; }
 
 float demo_roll_get() { return s_demo.demo_roll; }
 float demo_pitch_get() { return s_demo.demo_pitch; }

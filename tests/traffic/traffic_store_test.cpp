@@ -1,4 +1,4 @@
-#include "nav/traffic_store.h"
+#include "traffic/traffic_store.h"
 
 #include <gtest/gtest.h>
 
