@@ -10,6 +10,7 @@
 #include "device/param_store.h"
 #include "device/sim_devices.h"
 #include "link/frame_parser.h"
+#include "link/gdl90_framing.h"
 #include "link/gdl90_reports.h"
 #include "link/link_messages.h"
 #include "tools/zrlink_sim/gdl90_encode.h"

@@ -15,6 +15,7 @@
 #include "device/param_store.h"
 #include "device/sim_devices.h"
 #include "link/frame_parser.h"
+#include "link/gdl90_framing.h"
 #include "link/gdl90_reports.h"
 #include "link/link_messages.h"
 #include "traffic/traffic_store.h"

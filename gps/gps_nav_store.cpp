@@ -1,8 +1,8 @@
 #include "gps/gps_nav_store.h"
-#include "flightdata/track_stabilisation.h"
 
 #include "device/param_store.h"
 #include "device/sim_devices.h"
+#include "flightdata/track_stabilisation.h"
 #include "gps/aviation_format.h"
 #include "gps/gps_update.h"
 #include "gps/nmea_input.h"

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "gps/gps_update.h"  // GpsGroup, GpsUpdate
+
 // Input modes (GpsNavStore::input_mode).
 enum : int32_t {
     GPS_INPUT_NONE = 0,
@@ -19,21 +21,6 @@ enum : int32_t {
     GPS_INPUT_NMEA_4800 = 2,  // NMEA 0183, 4800 baud
     GPS_INPUT_NMEA_9600 = 3,  // NMEA 0183, 9600 baud
     GPS_INPUT_XPDR = 4,       // the transponder's GPS, no serial input
-};
-
-// Value groups, each with its own countdown (index into the counter arrays).
-enum GpsGroup : uint8_t {
-    GPS_TRACK = 0,
-    GPS_GROUND_SPEED,
-    GPS_DISTANCE,
-    GPS_XTK,
-    GPS_DESIRED_TRACK,
-    GPS_WAYPOINT,
-    GPS_BEARING,
-    GPS_MAGVAR,
-    GPS_LATITUDE,
-    GPS_LONGITUDE,
-    GPS_GROUP_COUNT
 };
 
 // A value is fresh for this many second ticks after it arrived.
@@ -114,4 +101,6 @@ void gps_nav_task();
 // A copy of the store, for tests and monitors.
 GpsNavStore gps_nav_snapshot();
 
-
+// Merges one decoded update into the store (variation first, so directions
+// that need it use the new value).
+void gps_nav_apply(const GpsUpdate& update);

@@ -1,11 +1,25 @@
 // What one decoded GPS line changes in the navigation store: per value group
 // keep, set (with the new value) or clear. The decoders fill it without
-// touching the store; gps_nav_apply merges it.
+// touching the store; gps_nav_apply (gps/gps_nav_store.h) merges it.
 #pragma once
 
-#include "gps/gps_nav_store.h"
-
 #include <cstdint>
+
+// The navigation store's value groups, each with its own countdown there
+// (index into its counter arrays and into GpsUpdate::item).
+enum GpsGroup : uint8_t {
+    GPS_TRACK = 0,
+    GPS_GROUND_SPEED,
+    GPS_DISTANCE,
+    GPS_XTK,
+    GPS_DESIRED_TRACK,
+    GPS_WAYPOINT,
+    GPS_BEARING,
+    GPS_MAGVAR,
+    GPS_LATITUDE,
+    GPS_LONGITUDE,
+    GPS_GROUP_COUNT
+};
 
 enum class GpsAction : uint8_t { Keep, Set, Clear };
 
@@ -28,7 +42,3 @@ struct GpsUpdate {
     bool fix = false;
     bool track_event = false;         // restart the heading pages' track stabilisation
 };
-
-// Merges one update into the store (variation first, so directions that need
-// it use the new value).
-void gps_nav_apply(const GpsUpdate& update);

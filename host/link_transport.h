@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "link/frame_parser.h"  // dev_link_read_byte, dev_link_write
+#include "link/gdl90_framing.h"  // dev_link_read_byte, dev_link_write
 
 constexpr uint16_t LINK_DEFAULT_LOCAL_PORT = 4000;
 constexpr uint16_t LINK_DEFAULT_PEER_PORT = 4001;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "link/cpr.h"
-#include "link/gdl90_reports.h"
+#include "link/link_gps_fix.h"
 #include "link/modes_parity.h"
 #include "traffic/traffic_store.h"
 

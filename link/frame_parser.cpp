@@ -5,27 +5,12 @@
 
 #include "flightdata/track_stabilisation.h"
 #include "link/adsb_decoder.h"
+#include "link/gdl90_framing.h"
 #include "link/gdl90_reports.h"
 #include "link/link_messages.h"
 #include "traffic/traffic_store.h"
 
 namespace {
-
-// CRC-CCITT table of the GDL90 data interface: entry i is i * 2^8 reduced
-// MSB-first by the polynomial 0x1021. Built at compile time.
-constexpr std::array<uint16_t, 256> make_crc_table() {
-    std::array<uint16_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t crc = i << 8;
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) : (crc << 1);
-        }
-        t[i] = static_cast<uint16_t>(crc & 0xFFFF);
-    }
-    return t;
-}
-constexpr std::array<uint16_t, 256> kCrcTable = make_crc_table();
-static_assert(kCrcTable[1] == 0x1021 && kCrcTable[3] == 0x3063 && kCrcTable[255] == 0x1EF0);
 
 // Upper bound of bytes taken from the transport in one 20 ms tick. A busy
 // receiver delivers well under 1 kB per tick; the bound only matters under a
@@ -33,17 +18,14 @@ static_assert(kCrcTable[1] == 0x1021 && kCrcTable[3] == 0x3063 && kCrcTable[255]
 // socket, which drops what it cannot hold.
 constexpr uint32_t kReceiveBytesPerTick = 64 * 1024;
 
-struct LinkFraming {
+struct LinkReceiver {
     LinkFrameParser parser{};
     std::array<uint8_t, LINK_FRAME_BUFFER> rx{};
-    bool peer_gdl90 = false;      // the peer has sent a handled message: sending allowed
     bool traffic_tick_pending = false;
-    std::array<uint8_t, LINK_SEND_MAX> tx_message{};
-    std::array<uint8_t, LINK_SEND_FRAME_MAX> tx_frame{};
     LinkReceiveStats stats{};
 };
 
-LinkFraming s_link;
+LinkReceiver s_link;
 
 // Stores one unescaped byte; a frame or line that outgrows the buffer is
 // abandoned and the parser waits for the next flag in idle.
@@ -57,29 +39,6 @@ inline void store_byte(uint8_t b, uint8_t* buffer, LinkFrameParser* p) {
 
 }  // namespace
 
-uint16_t gdl90_crc16(const uint8_t* bytes, size_t count) {
-    uint16_t crc = 0;
-    if (bytes == nullptr) return 0;
-    for (size_t i = 0; i < count; ++i) {
-        crc = static_cast<uint16_t>(kCrcTable[crc >> 8] ^ (crc << 8) ^ bytes[i]);
-    }
-    return crc;
-}
-
-void gdl90_crc_append(uint8_t* message, size_t total_length) {
-    if (message == nullptr || total_length < 2) return;
-    const uint16_t crc = gdl90_crc16(message, total_length - 2);
-    message[total_length - 2] = static_cast<uint8_t>(crc & 0xFF);
-    message[total_length - 1] = static_cast<uint8_t>(crc >> 8);
-}
-
-bool gdl90_crc_check(const uint8_t* message, size_t length) {
-    if (message == nullptr || length < 4) return false;
-    const uint16_t crc = gdl90_crc16(message, length - 2);
-    const uint16_t sent = static_cast<uint16_t>(message[length - 2] | (message[length - 1] << 8));
-    return crc == sent;
-}
-
 bool link_frame_feed(uint8_t c, uint8_t* buffer, LinkFrameParser* p) {
     if (buffer == nullptr || p == nullptr) return false;
     switch (p->state) {
@@ -91,7 +50,7 @@ bool link_frame_feed(uint8_t c, uint8_t* buffer, LinkFrameParser* p) {
         } else if (c == '$') {
             // A text line (the module's NMEA or console output): it means the
             // peer is not speaking GDL90 now, so the instrument stops sending.
-            s_link.peer_gdl90 = false;
+            link_peer_gdl90_set(false);
             buffer[0] = '$';
             p->length = 1;
             p->state = LinkParseState::text_line;
@@ -148,7 +107,8 @@ void link_receive_init() {
 }
 
 void link_frame_reset_all() {
-    s_link = LinkFraming{};
+    s_link = LinkReceiver{};
+    gdl90_framing_reset();
 }
 
 void traffic_tick_request() {
@@ -169,7 +129,7 @@ void link_receive_task() {
             link_silence_reset();
             if (link_message_dispatch(s_link.rx.data(), s_link.parser.length)) {
                 ++s_link.stats.handled;
-                s_link.peer_gdl90 = true;
+                link_peer_gdl90_set(true);
             }
         }
     }
@@ -180,35 +140,6 @@ void link_receive_task() {
         link_silence_tick(5);
         s_link.traffic_tick_pending = false;
     }
-}
-
-void link_frame_send(const uint8_t* message, size_t length) {
-    if (!s_link.peer_gdl90 || length == 0 || message == nullptr) return;
-    auto& f = s_link.tx_frame;
-    f.fill(0);
-    f[0] = GDL90_FLAG;
-    size_t body = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t b = message[i];
-        if (b == GDL90_FLAG || b == GDL90_ESCAPE) {
-            if (LINK_SEND_BODY_MAX - body < 3) break;
-            f[1 + body++] = GDL90_ESCAPE;
-            f[1 + body++] = static_cast<uint8_t>(b ^ 0x20);
-        } else {
-            if (LINK_SEND_BODY_MAX - body < 1) break;
-            f[1 + body++] = b;
-        }
-    }
-    f[1 + body] = GDL90_FLAG;
-    dev_link_write(0, f.data(), body + 2);
-}
-
-uint8_t* link_send_buffer() {
-    return s_link.tx_message.data();
-}
-
-bool link_peer_gdl90() {
-    return s_link.peer_gdl90;
 }
 
 LinkReceiveStats link_receive_stats() {

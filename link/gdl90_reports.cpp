@@ -13,7 +13,6 @@ constexpr int64_t kGpsEpochUnix = 315964800;
 
 struct ReportDecoderState {
     bool ownship_moving = false;  // ground-speed hysteresis of the ownship track
-    LinkGpsFix gps_fix{};
 };
 
 uint32_t be24(const uint8_t* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]; }
@@ -34,9 +33,10 @@ int32_t gdl90_angle_to_e7(uint32_t raw24) {
 
 static ReportDecoderState s_reports;
 
-void report_decoder_init() { s_reports = ReportDecoderState{}; }
-
-const LinkGpsFix& link_gps_fix() { return s_reports.gps_fix; }
+void report_decoder_init() {
+    s_reports = ReportDecoderState{};
+    link_gps_fix_reset();
+}
 
 bool report_ownship_moving() { return s_reports.ownship_moving; }
 
@@ -182,7 +182,7 @@ static void decode_link_gps(const uint8_t* m, TrafficRecord* rec) {
     // A position outside the globe is no position.
     const bool position_ok = lat >= -900000000 && lat <= 900000000 && lon >= -1800000000 && lon <= 1800000000;
 
-    LinkGpsFix& g = s_reports.gps_fix;
+    LinkGpsFix g = link_gps_fix();
     g.gps_time = gps_seconds;
     g.fix_type = fix;
     g.satellites = m[2];
@@ -206,6 +206,7 @@ static void decode_link_gps(const uint8_t* m, TrafficRecord* rec) {
     } else {
         rec->ground_speed_kt = 0;
     }
+    link_gps_fix_store(g);
 
     const double n = vn / 1000.0, e = ve / 1000.0;
     if (moving_update(std::sqrt(n * n + e * e))) {

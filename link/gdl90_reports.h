@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/link_gps_fix.h"  // the fix message 39 leaves for the 1090 MHz decoder
 #include "traffic/traffic_store.h"
 
 // Message identifiers decoded here.
@@ -26,20 +27,6 @@ constexpr size_t GDL90_1090_LONG_LEN = 20;   // 33: id, 3-byte time stamp, 14-by
 // Minimum length for an identifier, 0 for identifiers not decoded here.
 size_t report_min_length(uint8_t id);
 
-// The latest link GPS message as the 1090 MHz decoder needs it. Position,
-// altitude and velocities are updated only with a fix type of 2 or more.
-struct LinkGpsFix {
-    uint32_t gps_time = 0;     // seconds since 1980-01-06, as sent
-    uint8_t fix_type = 0;      // 0 none, 1 no fix, 2 2D, 3 3D, 4 DGPS, 5 RTK
-    uint8_t satellites = 0;
-    bool differential = false;  // fix type 4 or more
-    int32_t latitude = 0;      // degrees x 1e7
-    int32_t longitude = 0;     // degrees x 1e7
-    int32_t altitude_mm = 0;
-    int32_t north_velocity_mms = 0;
-    int32_t east_velocity_mms = 0;
-};
-
 // Resets the ownship hysteresis and the link GPS fix (start-up, tests).
 void report_decoder_init();
 
@@ -49,6 +36,5 @@ void report_decoder_init();
 // Identifiers 32 and 33 apply the frame to the 1090 MHz track table (once per call).
 bool report_decode(const uint8_t* message, size_t length, TrafficRecord* record);
 
-const LinkGpsFix& link_gps_fix();
 // The ownship ground-speed hysteresis (shared by identifiers 10 and 39).
 bool report_ownship_moving();

@@ -1,5 +1,4 @@
 #include "link/link_messages.h"
-#include "flightdata/track_stabilisation.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,8 +7,9 @@
 #include "device/param_store.h"
 #include "device/sim_devices.h"
 #include "flightdata/alerts.h"
+#include "flightdata/track_stabilisation.h"
 #include "flightdata/wmm.h"
-#include "link/frame_parser.h"
+#include "link/gdl90_framing.h"
 #include "link/gdl90_reports.h"
 #include "traffic/traffic_store.h"
 

@@ -12,6 +12,7 @@
 
 #include "link/adsb_decoder.h"
 #include "link/frame_parser.h"
+#include "link/gdl90_framing.h"
 #include "link/gdl90_reports.h"
 #include "link/link_messages.h"
 #include "link/modes_parity.h"

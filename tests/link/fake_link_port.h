@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "link/frame_parser.h"
+#include "link/gdl90_framing.h"
 
 struct FakeLinkPort {
     std::deque<std::vector<uint8_t>> inbound;

@@ -1,6 +1,7 @@
 // GDL90 framing: CRC, the receive state machine, sending, and the 20 ms
 // receive routine over a fake byte port.
 #include "link/frame_parser.h"
+#include "link/gdl90_framing.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "device/sim_devices.h"
 #include "flightdata/wmm.h"
 #include "link/frame_parser.h"
+#include "link/gdl90_framing.h"
 #include "link/gdl90_reports.h"
 #include "tests/link/fake_link_port.h"
 #include "tools/zrlink_sim/gdl90_encode.h"
