@@ -21,7 +21,7 @@
 #include "gfx/sprites.h"
 #include "nav/set_value_overlays.h"
 #include "nav/value_box.h"
-#include "pages/page_manager.h"
+#include "pages/page_framework.h"
 #include "pages/slip_indicator.h"
 #include "setup/calibration.h"
 #include "setup/installer_menu.h"
@@ -677,7 +677,7 @@ void attitude_frame(Pixel* frame, int32_t style, bool no_fields)
     } else {
         bottom_bar_draw(overlay);
     }
-    status_flag_draw(overlay, MODE_ATTITUDE);
+    status_flag_draw_shown(overlay, STATUS_FLAG_ALIGN | STATUS_FLAG_MAG);
 
     value_box_clear();
     field_editor_draw();

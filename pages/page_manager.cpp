@@ -7,23 +7,16 @@
 #include "device/param_store.h"
 #include "device/sim_devices.h"
 #include "fields/field_editor.h"
-#include "fields/fields.h"
 #include "flightdata/alerts.h"
 #include "flightdata/autopilot.h"
 #include "flightdata/compass_cal.h"
 #include "flightdata/demo_data.h"
-#include "flightdata/magnetometer.h"
 #include "gfx/blend.h"
-#include "gfx/sprites.h"
-#include "nav/heading_page.h"
-#include "nav/hsi_arc.h"
 #include "nav/overlay_timeout.h"
 #include "nav/set_value_overlays.h"
 #include "nav/traffic_page.h"
 #include "nav/value_box.h"
-#include "pages/attitude.h"
 #include "pages/set_value_sequences.h"
-#include "setup/calibration.h"
 #include "setup/installer_menu.h"
 #include "setup/startup_screen.h"
 #include "xpdr/xpdr_control.h"
@@ -44,57 +37,28 @@ struct EventDetector {
     // A hold or both-buttons event has been reported: the next release
     // reports nothing.
     int32_t consumed = 0;
-    int32_t knob_speed = 0; // 2 x the detents of the last turn
 };
 
 struct PageManager {
     EventDetector detector{};
     int32_t pending = EV_NONE;
-    DisplayMode mode = MODE_ATTITUDE;
-    bool install_mode = false;   // 1 INSTALL menu, 0 SETUP menu
-    bool install_allowed = false;
-    bool icon_flash_phase = false;
     int32_t clear_frames_left = 2;
 };
-
-constexpr int STATUS_FLAG_X = 229;
-constexpr int STATUS_FLAG_Y = 62;
-constexpr int BOTTOM_BAR_BOTTOM = 238; // one below its last row
-
-constexpr int32_t KNOB_SPEED_CAP = 40;
-
-// PARAM_AID_MODE: 3 aids the heading with the ZR-Mag.
-constexpr uint8_t AID_ZRMAG = 3;
-
-bool mag_configured() { return param_get_byte(PARAM_SERIAL_4) == 1; }
 
 } // namespace
 
 static PageManager s_pm;
 
-DisplayMode display_mode_from_param(int32_t value)
-{
-    // Read as a byte. 2 and 3 are no display modes of their own and, like
-    // 5 or more, show the attitude page.
-    switch (static_cast<uint8_t>(value)) {
-    case MODE_HEADING:
-        return MODE_HEADING;
-    case MODE_TRAFFIC:
-        return MODE_TRAFFIC;
-    default:
-        return MODE_ATTITUDE;
-    }
-}
-
 void page_manager_init()
 {
     s_pm = PageManager{};
-    s_pm.mode = display_mode_from_param(param_get(PARAM_UNIT_FUNCTION));
+    page_framework_init();
+    display_mode_set(display_mode_from_param(param_get(PARAM_UNIT_FUNCTION)));
     // A control held during start-up reports no press.
     s_pm.detector.knob.down = knob_pushed_level() != 0;
     s_pm.detector.left.down = left_pressed_level() != 0;
     s_pm.detector.right.down = right_pressed_level() != 0;
-    s_pm.install_allowed = true;
+    install_allowed_set(true);
     sequence_init();
 }
 
@@ -193,7 +157,7 @@ void detect_control_event()
             report(EV_KNOB_RIGHT);
         else if (step < 0)
             report(EV_KNOB_LEFT);
-        d.knob_speed = 2 * std::abs(step);
+        knob_speed_set(2 * std::abs(step));
     }
 }
 
@@ -206,44 +170,10 @@ int32_t control_event_take()
     return e;
 }
 
-int32_t knob_step()
-{
-    EventDetector& d = s_pm.detector;
-    if (d.knob_speed < 3)
-        return 1;
-    if (d.knob_speed > KNOB_SPEED_CAP)
-        d.knob_speed = KNOB_SPEED_CAP;
-    return d.knob_speed;
-}
-
-// ---------------------------------------------------------------------------
-// Queries
-
-bool nothing_modal_open()
-{
-    return !set_baro_active() && !dg_adjust_attitude_active() && !dg_adjust_heading_active() &&
-           !heading_bug_active() && !autopilot_select_active() && !set_alt_active() && !set_vs_active() &&
-           !field_editor_active() && !installer_menu_active() && !brightness_is_open() && !xpdr_page_is_open() &&
-           !traffic_menu_is_open();
-}
-
-DisplayMode display_mode() { return s_pm.mode; }
-
-bool current_layout_has_fields() { return field_layout_has_fields(s_pm.mode, field_layout_current(s_pm.mode)); }
-
-bool install_mode_get() { return s_pm.install_mode; }
-void install_mode_set(bool install) { s_pm.install_mode = install; }
-bool install_allowed_get() { return s_pm.install_allowed; }
-
-void icon_flash_toggle() { s_pm.icon_flash_phase = !s_pm.icon_flash_phase; }
-bool icon_flash_phase() { return s_pm.icon_flash_phase; }
-
 // ---------------------------------------------------------------------------
 // Dispatcher
 
 namespace {
-
-bool is_turn(int32_t e) { return e == EV_KNOB_RIGHT || e == EV_KNOB_LEFT; }
 
 // The knob hold: attitude -> heading -> traffic (with the link) -> attitude.
 // FUNCTION LOCK keeps attitude and heading where they are, except that the
@@ -264,10 +194,10 @@ void display_mode_switch()
 {
     const bool lock = param_get_byte(PARAM_FUNCTION_LOCK) != 0;
     const bool link = param_get_byte(PARAM_SERIAL_3) == 1;
-    const DisplayMode next = next_display_mode(s_pm.mode, lock, link);
+    const DisplayMode next = next_display_mode(display_mode(), lock, link);
     param_set(PARAM_USER_VIEW, field_layout_current(next));
     param_set(PARAM_UNIT_FUNCTION, next);
-    s_pm.mode = next;
+    display_mode_set(next);
     overlays_close_all();
 }
 
@@ -299,11 +229,11 @@ void left_push()
     const bool fields = current_layout_has_fields();
     if (nothing_modal_open()) {
         if (fields) {
-            if (s_pm.mode == MODE_TRAFFIC)
+            if (display_mode() == MODE_TRAFFIC)
                 traffic_menu_open();
             field_editor_open();
         }
-        s_pm.install_mode = false;
+        install_mode_set(false);
         if (nothing_modal_open() && !fields && param_get_byte(PARAM_SERIAL_2) == 1 && xpdr_ident_allowed())
             dev_ident_start();
         return;
@@ -311,14 +241,14 @@ void left_push()
     if (traffic_menu_is_open()) {
         traffic_menu_close();
         overlays_close_all();
-    } else if (field_editor_active() && !s_pm.install_mode && !field_editor_changed()) {
+    } else if (field_editor_active() && !install_mode_get() && !field_editor_changed()) {
         field_editor_close();
-        s_pm.install_mode = false;
+        install_mode_set(false);
         installer_menu_open(); // SETUP
-    } else if (installer_menu_active() && !s_pm.install_mode && !installer_menu_touched()) {
+    } else if (installer_menu_active() && !install_mode_get() && !installer_menu_touched()) {
         installer_menu_open();
-        if (s_pm.install_allowed)
-            s_pm.install_mode = true; // INSTALL
+        if (install_allowed_get())
+            install_mode_set(true); // INSTALL
         else
             overlays_close_all();
     } else if (dev_gyro_cal_state() == GYRO_CAL_CALIBRATING) {
@@ -328,7 +258,7 @@ void left_push()
     } else if (xpdr_page_is_open()) {
         xpdr_page_close();
         sequence_end();
-    } else if (installer_menu_active() && s_pm.install_mode && installer_menu_nested_editing()) {
+    } else if (installer_menu_active() && install_mode_get() && installer_menu_nested_editing()) {
         // The installation procedure keeps the left button for itself.
     } else if (autopilot_select_active()) {
         autopilot_select_handle(EV_LEFT_PUSH);
@@ -364,9 +294,9 @@ int32_t modal_chain(int32_t e)
         return xpdr_handle(e);
     if (traffic_menu_is_open())
         return traffic_page_handle(e);
-    // Nothing open: the arc sees the knob for its range and passes it on.
-    if (s_pm.mode == MODE_HEADING && heading_page_style() == HEADING_STYLE_ARC && !field_editor_active())
-        arc_range_handle(e);
+    // Nothing open: the page may watch the event go by.
+    if (const auto watch = page_for(display_mode()).watch)
+        watch(e);
     return e;
 }
 
@@ -393,7 +323,7 @@ void dispatch(int32_t e)
         return;
     }
 
-    if (s_pm.mode == MODE_ATTITUDE && alert_active_get() && e == EV_KNOB_PUSH) {
+    if (display_mode() == MODE_ATTITUDE && alert_active_get() && e == EV_KNOB_PUSH) {
         alert_acknowledge();
         return;
     }
@@ -433,27 +363,8 @@ void dispatch(int32_t e)
     e = modal_chain(e);
     if (e != EV_NONE)
         e = field_editor_handle(e);
-    if (e != EV_NONE && s_pm.mode == MODE_TRAFFIC)
-        e = traffic_page_handle(e);
-    if (e == EV_NONE || !current_layout_has_fields())
-        return;
-
-    // A knob turn with nothing open goes straight to the value of the page.
-    if (s_pm.mode == MODE_ATTITUDE) {
-        if (is_turn(e)) {
-            if (!set_baro_active())
-                set_baro_enter();
-            sequence_start(SEQ_T11, 1);
-        }
-    } else if (s_pm.mode == MODE_HEADING) {
-        if (heading_page_style() != HEADING_STYLE_ARC && (ap_heading_bug_shown() || ap_track_bug_shown())) {
-            if (is_turn(e)) {
-                heading_bug_enter();
-                sequence_start(SEQ_T22, 1);
-            }
-            heading_bug_handle(e);
-        }
-    }
+    if (e != EV_NONE)
+        page_for(display_mode()).handle(e);
 }
 
 } // namespace
@@ -470,108 +381,6 @@ void dispatch_control_event()
 // ---------------------------------------------------------------------------
 // Frame render
 
-namespace {
-
-void blend_sprite(Pixel* layer, SpriteId id, int x, int y) { draw_sprite(layer, sprite_get(id), x, y); }
-
-void overlays_draw_into_box()
-{
-    value_box_clear();
-    field_editor_draw();
-    installer_menu_draw();
-}
-
-void common_end(Pixel* frame, Pixel* overlay)
-{
-    if (nothing_modal_open())
-        battery_indicator_draw(overlay);
-    flatten_layers();
-    compose_frame(frame);
-    gfx_wait();
-    demo_step();
-}
-
-void heading_frame(Pixel* frame, Pixel* overlay, Pixel* background)
-{
-    heading_page_apply_layout();
-    heading_page_draw(overlay, background);
-    bottom_bar_draw(overlay);
-    flatten_layers();
-    status_flag_draw(overlay, MODE_HEADING);
-    overlays_draw_into_box();
-    heading_bug_draw();
-    autopilot_select_draw();
-    set_baro_draw();
-    brightness_draw();
-    set_alt_vs_draw();
-    dg_adjust_heading_draw();
-    gfx_wait();
-    fields_draw(overlay, background);
-    value_box_draw(overlay);
-    button_legends_draw(overlay);
-    calibration_screens_draw(overlay);
-    brightness_legends_draw(overlay);
-    common_end(frame, overlay);
-}
-
-void traffic_frame(Pixel* frame, Pixel* overlay, Pixel* background)
-{
-    traffic_page_draw(overlay, background);
-    bottom_bar_draw(overlay);
-    // The box is emptied here too, so that a box left by another page does
-    // not stay on the traffic page.
-    value_box_clear();
-    traffic_menu_draw();
-    brightness_draw();
-    status_flag_draw(overlay, MODE_TRAFFIC);
-    value_box_draw(overlay);
-    traffic_legends_draw(overlay);
-    brightness_legends_draw(overlay);
-    common_end(frame, overlay);
-}
-
-} // namespace
-
-void status_flag_draw(Pixel* overlay, DisplayMode page)
-{
-    if (!s_pm.icon_flash_phase)
-        return;
-    const bool align_shown = page != MODE_HEADING || heading_page_style() == HEADING_STYLE_ROSE;
-    if ((!dev_alignment_complete() || dev_alignment_restart()) && align_shown) {
-        blend_sprite(overlay, SPRITE_ALIGN_FLAG, STATUS_FLAG_X, STATUS_FLAG_Y);
-        return;
-    }
-    if (page == MODE_TRAFFIC)
-        return;
-    const uint8_t aid = param_get_byte(PARAM_AID_MODE);
-    if (mag_configured() && aid == AID_ZRMAG && !remote_mag_available()) {
-        blend_sprite(overlay, SPRITE_NO_MAG_FLAG, STATUS_FLAG_X, STATUS_FLAG_Y);
-        return;
-    }
-    if (aid >= 1 && aid <= 3 && !mag_calibrated() && (internal_mag_fitted() || mag_configured()))
-        blend_sprite(overlay, SPRITE_MAG_CAL_FLAG, STATUS_FLAG_X, STATUS_FLAG_Y);
-}
-
-void bottom_bar_draw(Pixel* overlay)
-{
-    const Sprite& s = sprite_get(SPRITE_BOTTOM_BAR);
-    blend_sprite(overlay, SPRITE_BOTTOM_BAR, 0, BOTTOM_BAR_BOTTOM - s.height);
-}
-
-void flatten_layers()
-{
-    Pixel* background = gfx_background_layer();
-    Pixel* overlay = gfx_overlay_layer();
-    gfx_blend_block(background, overlay, background, SCREEN_W, SCREEN_H, 0, 0, SCREEN_W, SCREEN_H);
-    gfx_clear(overlay);
-}
-
-void compose_frame(Pixel* frame)
-{
-    gfx_blend_block(frame, gfx_overlay_layer(), gfx_background_layer(), SCREEN_W, SCREEN_H, 0, 0, SCREEN_W,
-                    SCREEN_H);
-}
-
 void render_frame(Pixel* frame)
 {
     Pixel* background = gfx_background_layer();
@@ -585,17 +394,16 @@ void render_frame(Pixel* frame)
         s_pm.clear_frames_left -= 1;
     }
 
-    s_pm.mode = display_mode_from_param(param_get(PARAM_UNIT_FUNCTION));
-    const int32_t style = param_get(PARAM_UI_STYLE);
+    display_mode_set(display_mode_from_param(param_get(PARAM_UNIT_FUNCTION)));
     gfx_clear(overlay);
 
+    // A layout without fields shows the attitude picture in every mode.
     const bool fields = startup_done() && current_layout_has_fields();
-    const bool attitude = startup_done() && (s_pm.mode == MODE_ATTITUDE || !fields);
-    // The attitude picture starts by filling the whole background.
-    if (!attitude)
+    const PageEntry* page = startup_done() ? &page_for(fields ? display_mode() : MODE_ATTITUDE) : nullptr;
+    if (page == nullptr || !page->fills_background)
         gfx_clear(background);
 
-    if (!startup_done()) {
+    if (page == nullptr) {
         startup_screen_draw(background);
         value_box_draw(overlay);
         overlay_timeout_restart();
@@ -606,13 +414,8 @@ void render_frame(Pixel* frame)
         return;
     }
 
-    if (attitude) {
-        attitude_frame(frame, style, !fields);
-        demo_step();
-        return;
-    }
-    if (s_pm.mode == MODE_HEADING)
-        heading_frame(frame, overlay, background);
-    else
-        traffic_frame(frame, overlay, background);
+    if (page->apply_layout)
+        page->apply_layout();
+    page->frame(frame);
+    demo_step();
 }

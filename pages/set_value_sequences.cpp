@@ -8,7 +8,8 @@
 #include "flightdata/autopilot.h"
 #include "nav/heading_page.h"
 #include "nav/set_value_overlays.h"
-#include "pages/page_manager.h"
+#include "pages/modal_state.h"
+#include "pages/page_framework.h"
 #include "xpdr/xpdr_control.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "gfx/blend.h"
 #include "gfx/sprites.h"
 #include "pages/display_filter.h"
-#include "pages/page_manager.h"
+#include "pages/modal_state.h"
 
 namespace {
 
