@@ -3,6 +3,8 @@
 #include <string>
 
 #include "host/platform/command_line.h"
+#include "setup/startup_screen.h"
+#include "zr_version.h"
 
 int main(int argc, char** argv) {
     CommandLine cl;
@@ -16,7 +18,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl.version) {
-        std::puts("zr40sim 2.3.3");
+        // The simulator's own version first (the form tools such as help2man
+        // read), then the instrument software it plays.
+        std::printf("zr40sim %s\nZR-40-E instrument software %s\n", ZR_VERSION, SOFTWARE_VERSION);
         return 0;
     }
     return cl.headless ? headless_run(cl.headless_options) : sdl_window_run(cl.window_options);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tools/zrlink_sim/sim_link.h"
+#include "zr_version.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ const char* kUsage =
     "Output:\n"
     "  --quiet               print only the summary at the end\n"
     "  --verbose             also print every message sent\n"
+    "  --version             print the version and exit\n"
     "  --help                this text\n"
     "\n"
     "Example: zr40sim in one terminal, then  zrlink-sim --traffic 20\n";
@@ -90,7 +92,7 @@ bool parse_addr_port(const std::string& text, std::string* addr, uint16_t* port)
     return true;
 }
 
-bool parse_options(int argc, char** argv, SimOptions* o, bool* help, std::string* error) {
+bool parse_options(int argc, char** argv, SimOptions* o, bool* help, bool* version, std::string* error) {
     bool traffic_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -103,6 +105,8 @@ bool parse_options(int argc, char** argv, SimOptions* o, bool* help, std::string
         double d = 0;
         if (a == "--help" || a == "-h") {
             *help = true;
+        } else if (a == "--version") {
+            *version = true;
         } else if (a == "--port") {
             if (!need(parse_port(v, &o->port), "a port number 1..65535")) return false;
         } else if (a == "--bind") {
@@ -201,13 +205,18 @@ private:
 int main(int argc, char** argv) {
     SimOptions o;
     bool help = false;
+    bool version = false;
     std::string error;
-    if (!parse_options(argc, argv, &o, &help, &error)) {
+    if (!parse_options(argc, argv, &o, &help, &version, &error)) {
         std::fprintf(stderr, "zrlink-sim: %s\n", error.c_str());
         return 2;
     }
     if (help) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (version) {
+        std::printf("zrlink-sim %s\n", ZR_VERSION);
         return 0;
     }
 
