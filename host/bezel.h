@@ -4,6 +4,10 @@
 
 #include <array>
 
+// The window is the bezel picture: 480 by 625 pixels.
+constexpr int WINDOW_W = 480;
+constexpr int WINDOW_H = 625;
+
 struct BezelZone {
     // The grey outline: a 1-pixel rectangle on columns left and left + width
     // and rows top and top + height.

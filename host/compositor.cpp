@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "host/bezel.h"
-#include "host/host_app.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "host/host_app.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "device/controls.h"
@@ -55,17 +54,10 @@ void present() {
 
 }  // namespace
 
-void host_show_message(const char* title, const char* text) {
-    if (s_host.backend.show_message) {
-        s_host.backend.show_message(title, text);
-    } else {
-        std::fprintf(stderr, "%s: %s\n", title, text);
-    }
-}
-
 bool host_create(const HostBackend& backend, const HostOptions& options) {
     s_host = HostState{};
     s_host.backend = backend;
+    host_message_sink_set(backend.show_message);
     s_host.frame.assign(SCREEN_PIXELS, 0);
     s_host.window.assign(WINDOW_W * WINDOW_H, 0xFF000000u);
     controls_init();

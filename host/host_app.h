@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "gfx/pixel.h"
+#include "host/bezel.h"         // WINDOW_W, WINDOW_H
 #include "host/link_transport.h"
+#include "host/user_message.h"  // MESSAGE_TITLE, host_show_message
 
-constexpr int WINDOW_W = 480;
-constexpr int WINDOW_H = 625;
 constexpr const char* WINDOW_TITLE = "Quillon ZR-40 Simulator";
 constexpr const char* WINDOW_CLASS = "Quillon ZR-40";
-constexpr const char* MESSAGE_TITLE = "ZR-40-E Simulator";
 
 // What the backend provides to the host logic.
 struct HostBackend {
@@ -62,6 +61,3 @@ const Pixel* host_display_frame();
 uint64_t host_presentations();
 uint64_t host_paint_passes();
 uint64_t host_magnetometer_runs();
-
-// One message to the user through the backend (stderr when there is none).
-void host_show_message(const char* title, const char* text);

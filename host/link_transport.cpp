@@ -11,7 +11,7 @@
 
 #include <array>
 
-#include "host/host_app.h"
+#include "host/user_message.h"
 
 namespace {
 
