@@ -19,6 +19,40 @@ int glyph_index(const Font& f, char ch) {
     return -1;
 }
 
+// The LCD fonts (0-4) carry digits and capitals only. A character one of
+// them lacks ("<", ">", "^", "v", lower case) is taken from the proportional
+// font of the same nominal size, and when that is a digit font too, from the
+// proportional text font, so that arrows and mixed-case names read the same
+// in both families. The proportional fonts have no stand-in.
+constexpr FontId LCD_LAST = 4;
+constexpr FontId PROPORTIONAL_TWIN[LCD_LAST + 1] = {5, 7, 6, 8, 9};
+constexpr FontId PROPORTIONAL_TEXT[LCD_LAST + 1] = {5, 6, 6, 6, 6};
+
+// Where a character of a font is drawn from: the font, the glyph and the
+// rows the stand-in glyph moves down to sit centred in the font's cell.
+struct GlyphSource {
+    const Font* font = nullptr;
+    int index = -1;   // -1: no glyph anywhere, advance MISSING_ADVANCE
+    int dy = 0;
+};
+
+GlyphSource glyph_source(FontId id, char ch) {
+    const Font* f = font_get(id);
+    if (f == nullptr) return {};
+    const int i = glyph_index(*f, ch);
+    if (i >= 0 || id > LCD_LAST || ch == '\0') return {f, i, 0};
+    for (FontId stand_in : {PROPORTIONAL_TWIN[id], PROPORTIONAL_TEXT[id]}) {
+        const Font* s = font_get(stand_in);
+        const int j = glyph_index(*s, ch);
+        if (j >= 0) return {s, j, (f->height - s->height) / 2};
+    }
+    return {f, -1, 0};
+}
+
+int advance_of(const GlyphSource& g) {
+    return g.index < 0 ? MISSING_ADVANCE : g.font->offsets[g.index + 1] - g.font->offsets[g.index];
+}
+
 // Blend weight of a 4-bit coverage value: (v * 16) / 255, so full coverage
 // is 240/255 and text never quite replaces what lies under it.
 constexpr float COVERAGE_WEIGHT[16] = {
@@ -65,27 +99,19 @@ void draw_glyph(Pixel* s, int w, int h, const Font& f, int i, int64_t x, int64_t
     }
 }
 
-int64_t text_width64(const Font* f, const char* text) {
+int64_t text_width64(FontId font, const char* text) {
     int64_t width = 0;
     if (text == nullptr) return 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        const int i = f ? glyph_index(*f, *p) : -1;
-        width += i < 0 ? MISSING_ADVANCE : f->offsets[i + 1] - f->offsets[i];
-    }
+    for (const char* p = text; *p != '\0'; ++p) width += advance_of(glyph_source(font, *p));
     return width;
 }
 
 void draw_text64(Pixel* s, int w, int h, FontId font, int64_t x, int64_t y, Pixel c, const char* text) {
-    const Font* f = font_get(font);
     if (text == nullptr) return;
     for (const char* p = text; *p != '\0'; ++p) {
-        const int i = f ? glyph_index(*f, *p) : -1;
-        if (i < 0) {
-            x += MISSING_ADVANCE;
-            continue;
-        }
-        draw_glyph(s, w, h, *f, i, x, y, c);
-        x += f->offsets[i + 1] - f->offsets[i];
+        const GlyphSource g = glyph_source(font, *p);
+        if (g.index >= 0) draw_glyph(s, w, h, *g.font, g.index, x, y + g.dy, c);
+        x += advance_of(g);
     }
 }
 
@@ -97,34 +123,28 @@ void draw_text(Pixel* s, int w, int h, FontId font, int x, int y, Pixel c, const
 
 void draw_text_centred(Pixel* s, int w, int h, FontId font, int x, int y, Pixel c, const char* text) {
     const Font* f = font_get(font);
-    const int64_t width = text_width64(f, text);
+    const int64_t width = text_width64(font, text);
     const int height = f ? f->height : 0;
     draw_text64(s, w, h, font, x - width / 2, static_cast<int64_t>(y) - height / 2, c, text);
 }
 
 void draw_text_right(Pixel* s, int w, int h, FontId font, int x, int y, Pixel c, const char* text) {
-    draw_text64(s, w, h, font, x - text_width64(font_get(font), text), y, c, text);
+    draw_text64(s, w, h, font, x - text_width64(font, text), y, c, text);
 }
 
 int draw_char(Pixel* s, int w, int h, FontId font, int x, int y, Pixel c, char ch) {
-    const Font* f = font_get(font);
-    const int i = f ? glyph_index(*f, ch) : -1;
-    if (i < 0) return MISSING_ADVANCE;
-    draw_glyph(s, w, h, *f, i, x, y, c);
-    return f->offsets[i + 1] - f->offsets[i];
+    const GlyphSource g = glyph_source(font, ch);
+    if (g.index >= 0) draw_glyph(s, w, h, *g.font, g.index, x, static_cast<int64_t>(y) + g.dy, c);
+    return advance_of(g);
 }
 
 int text_width(FontId font, const char* text) {
     // A text long enough to overflow would not fit any display; saturate.
-    const int64_t width = text_width64(font_get(font), text);
+    const int64_t width = text_width64(font, text);
     return width > INT32_MAX ? INT32_MAX : static_cast<int>(width);
 }
 
-int char_width(FontId font, char ch) {
-    const Font* f = font_get(font);
-    const int i = f ? glyph_index(*f, ch) : -1;
-    return i < 0 ? MISSING_ADVANCE : f->offsets[i + 1] - f->offsets[i];
-}
+int char_width(FontId font, char ch) { return advance_of(glyph_source(font, ch)); }
 
 FontId font_for_size(int size) {
     // Nominal sizes to fonts: LCD family (UI FONT = 1) and proportional family.

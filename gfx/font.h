@@ -26,18 +26,21 @@ struct Font {
 const Font* font_get(FontId font);
 
 // Draws the text with its first glyph's left column at x and the glyphs' top
-// row at y + 1. Characters the font lacks draw nothing and advance by 7.
+// row at y + 1. A character an LCD font (0-4) lacks is drawn from the
+// proportional font of the same size (or the proportional text font 5 or 6),
+// centred in the LCD font's cell; a character no font offers (the blank
+// among them) draws nothing and advances by 7. Widths count the same way.
 void draw_text(Pixel* s, int w, int h, FontId font, int x, int y, Pixel c, const char* text);
 // draw_text at (x - width / 2, y - height / 2), both truncated.
 void draw_text_centred(Pixel* s, int w, int h, FontId font, int x, int y, Pixel c, const char* text);
 // draw_text at (x - width, y).
 void draw_text_right(Pixel* s, int w, int h, FontId font, int x, int y, Pixel c, const char* text);
-// One glyph as in draw_text; returns its advance (7 for a character the font lacks).
+// One glyph as in draw_text; returns its advance (7 for a character no font offers).
 int draw_char(Pixel* s, int w, int h, FontId font, int x, int y, Pixel c, char ch);
 
 // Sum of the advances; 0 for an empty text.
 int text_width(FontId font, const char* text);
-// One advance (7 for a character the font lacks).
+// One advance, as draw_char.
 int char_width(FontId font, char ch);
 
 // The font for a nominal size 10, 14, 17, 20 or 25 in the family that

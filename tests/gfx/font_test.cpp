@@ -166,14 +166,18 @@ TEST(TextWidth, SumsAdvancesWithSevenForMissingCharacters) {
     static const Case cases[] = {
         {0, "12:34", 28},       // 4 + 8 + 2 + 7 + 7
         {0, "", 0},
-        {3, "a", 7},            // no lower case in the digit font
-        {3, "1a2", 12 + 7 + 12},
+        {8, "a", 7},            // no lower case in the proportional digit font
+        {8, "1a2", 12 + 7 + 12},
+        {3, "1a2", 12 + 8 + 12}, // the LCD digit font takes "a" from font 6
+        {0, "<Ab>", 6 + 8 + 6 + 6}, // "<", "b" and ">" from font 5
         {6, "{ALT}", 9 + 11 + 8 + 9 + 8},
         {FONT_COUNT, "ab", 14},  // no such font: every character is missing
     };
     for (const Case& c : cases) EXPECT_EQ(text_width(c.font, c.text), c.width) << c.font << " " << c.text;
     EXPECT_EQ(text_width(5, nullptr), 0);
-    EXPECT_EQ(char_width(3, 'a'), 7);
+    EXPECT_EQ(char_width(8, 'a'), 7);
+    EXPECT_EQ(char_width(3, 'a'), 8);
+    EXPECT_EQ(char_width(0, ' '), 7); // no font has a blank
     EXPECT_EQ(char_width(6, '|'), 1);
 }
 
@@ -214,14 +218,58 @@ TEST(DrawText, GlyphPixelsBlendTheStripCoverage) {
 
 TEST(DrawText, MissingCharacterDrawsNothingAndAdvancesSeven) {
     Surface with(100, 40), without(100, 40);
-    draw_text(with.data(), with.w, with.h, 3, 5, 5, INK, "1a2");
-    draw_text(without.data(), without.w, without.h, 3, 5, 5, INK, "1");
-    draw_text(without.data(), without.w, without.h, 3, 5 + 12 + 7, 5, INK, "2");
+    draw_text(with.data(), with.w, with.h, 8, 5, 5, INK, "1a2");
+    draw_text(without.data(), without.w, without.h, 8, 5, 5, INK, "1");
+    draw_text(without.data(), without.w, without.h, 8, 5 + 12 + 7, 5, INK, "2");
     EXPECT_EQ(with.px, without.px);
     Surface blank(30, 30);
-    EXPECT_EQ(draw_char(blank.data(), blank.w, blank.h, 3, 5, 5, INK, 'q'), 7);
-    EXPECT_EQ(draw_char(blank.data(), blank.w, blank.h, 3, 5, 5, INK, '8'), 12);
+    EXPECT_EQ(draw_char(blank.data(), blank.w, blank.h, 8, 5, 5, INK, 'q'), 7);
+    EXPECT_EQ(draw_char(blank.data(), blank.w, blank.h, 8, 5, 5, INK, '8'), 12);
     EXPECT_EQ(draw_char(blank.data(), blank.w, blank.h, 99, 5, 5, INK, '8'), 7);
+    Surface space(30, 30);
+    EXPECT_EQ(draw_char(space.data(), space.w, space.h, 2, 5, 5, INK, ' '), 7);
+    EXPECT_EQ(space.px, Surface(30, 30).px);
+}
+
+// An LCD font lacks arrows and lower case: each such character is the glyph
+// of the proportional font of the same size (a digit font of that size
+// passing it on to the text font), centred in the LCD cell, while the LCD
+// font's own glyphs stay its own.
+TEST(DrawText, LcdFontsTakeMissingGlyphsFromTheProportionalFamily) {
+    struct Case {
+        FontId lcd;
+        const char* text;
+        FontId stand_in;  // where the first character's glyph comes from
+        int dy;           // rows it moves down: half the height difference
+    };
+    static const Case cases[] = {
+        {0, "<", 5, 0},   // 13 rows against 14
+        {0, "v", 5, 0},
+        {2, "^", 6, 0},   // 17 against 18: the VS-target arrows
+        {2, "e", 6, 0},
+        {1, ">", 6, 0},   // font 7 is digits only: the text font 6
+        {3, "d", 8, -1},  // the degree sign of the size-20 digit font, 21 against 23
+        {3, "S", 6, 1},   // 21 against 18
+        {4, "x", 6, 5},   // 29 against 18
+    };
+    for (const Case& c : cases) {
+        Surface got(60, 50), want(60, 50);
+        const int adv = draw_char(got.data(), got.w, got.h, c.lcd, 10, 10, INK, c.text[0]);
+        const int want_adv = draw_char(want.data(), want.w, want.h, c.stand_in, 10, 10 + c.dy, INK, c.text[0]);
+        EXPECT_EQ(adv, want_adv) << c.lcd << " " << c.text;
+        EXPECT_EQ(got.px, want.px) << c.lcd << " " << c.text;
+        EXPECT_EQ(char_width(c.lcd, c.text[0]), want_adv);
+    }
+    // A mixed text: the LCD "S" and "A" with lower case from font 5 between.
+    Surface mixed(200, 30), parts(200, 30);
+    draw_text(mixed.data(), mixed.w, mixed.h, 0, 4, 4, INK, "Sel A");
+    int x = 4 + draw_char(parts.data(), parts.w, parts.h, 0, 4, 4, INK, 'S');
+    x += draw_char(parts.data(), parts.w, parts.h, 5, x, 4, INK, 'e');
+    x += draw_char(parts.data(), parts.w, parts.h, 5, x, 4, INK, 'l');
+    x += 7; // the blank
+    draw_char(parts.data(), parts.w, parts.h, 0, x, 4, INK, 'A');
+    EXPECT_EQ(mixed.px, parts.px);
+    EXPECT_EQ(text_width(0, "Sel A"), x - 4 + char_width(0, 'A'));
 }
 
 TEST(DrawText, CentredAndRightAlignedPositions) {
