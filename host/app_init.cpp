@@ -3,6 +3,7 @@
 #include "device/controls.h"
 #include "device/field_layouts.h"
 #include "device/param_store.h"
+#include "device/run_sources.h"
 #include "device/sim_devices.h"
 #include "fields/tapes_gauges.h"
 #include "flightdata/alerts.h"
@@ -41,6 +42,7 @@ bool app_init_before_link() {
     attitude_init();
     gps_nav_init();
     link_messages_init();
+    run_sources_init();
 
     // The start-up sequence.
     param_load_defaults();

@@ -5,6 +5,7 @@
 
 #include "device/controls.h"
 #include "device/param_store.h"
+#include "device/run_sources.h"
 #include "device/sim_devices.h"
 #include "flightdata/magnetometer.h"
 #include "gfx/sprites.h"
@@ -13,6 +14,8 @@
 #include "host/bezel.h"
 #include "host/builtin_art.h"
 #include "host/compositor.h"
+#include "host/gps_source.h"
+#include "host/status_line.h"
 #include "link/frame_parser.h"
 #include "link/link_messages.h"
 #include "nav/overlay_timeout.h"
@@ -49,15 +52,22 @@ void present() {
     // rewrites the display rectangle.
     compose_window_display_planned(s_host.frame.data(), s_host.mask.data(), s_host.bezel.data(), s_host.plan,
                                    s_host.window.data());
+    status_line_draw(s_host.window.data(), s_host.bezel.data(), WINDOW_W, host_now_ms());
     ++s_host.presentations;
 }
 
 }  // namespace
 
+uint64_t host_now_ms() {
+    return s_host.backend.clock_ms ? s_host.backend.clock_ms() : static_cast<uint64_t>(dev_ticks()) * 10;
+}
+
 bool host_create(const HostBackend& backend, const HostOptions& options) {
+    gps_source_close();
     s_host = HostState{};
     s_host.backend = backend;
     host_message_sink_set(backend.show_message);
+    status_line_init();
     s_host.frame.assign(SCREEN_PIXELS, 0);
     s_host.window.assign(WINDOW_W * WINDOW_H, 0xFF000000u);
     controls_init();
@@ -80,6 +90,15 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
     for (const ParamOverride& p : options.params) param_set(static_cast<ParamId>(p.index), p.value);
     link_transport_open(options.link);  // a failure shows its message; the link stays closed
     dev_init();
+
+    // The run's outside sources, after the stores they read.
+    RunSources sources;
+    sources.gps = options.gps.kind != GpsSourceKind::None;
+    run_sources_set(sources);
+    if (!gps_source_open(options.gps, host_now_ms(), &error)) {
+        host_show_message(MESSAGE_TITLE, error.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -104,6 +123,12 @@ void host_frame_tick() {
     s_host.repaint_pending = true;
     host_paint_pass();
     link_receive_task();
+    // The serial GPS input, when the run has a GPS: the source's bytes of
+    // this tick, then the instrument's serial task reads them.
+    if (gps_source_kind() != GpsSourceKind::None) {
+        gps_source_poll(host_now_ms());
+        gps_nav_task();
+    }
     if (dev_ticks() % 20 == 0) {  // every tenth frame tick: 200 ms
         magnetometer_task();
         ++s_host.magnetometer_runs;
@@ -116,6 +141,7 @@ void host_second_tick() {
     overlay_timeout_tick();
     startup_screen_tick();
     gps_nav_tick();
+    gps_source_second_tick(host_now_ms());
     dev_second_tick();
     xpdr_second_tick();
     traffic_tick_request();
@@ -125,6 +151,7 @@ void host_second_tick() {
 void host_mouse(bool down, int x, int y) { bezel_mouse(down, x, y); }
 
 int host_destroy() {
+    gps_source_close();
     link_transport_close();
     s_host.bezel.clear();
     s_host.mask.clear();

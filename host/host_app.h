@@ -10,6 +10,7 @@
 
 #include "gfx/pixel.h"
 #include "host/bezel.h"         // WINDOW_W, WINDOW_H
+#include "host/gps_source.h"
 #include "host/link_transport.h"
 #include "host/user_message.h"  // MESSAGE_TITLE, host_show_message
 
@@ -23,6 +24,9 @@ struct HostBackend {
     // Blocks the instrument for the given milliseconds: a virtual clock just
     // advances, the window backend really sleeps.
     void (*sleep_ms)(uint32_t ms) = nullptr;
+    // The run's clock in milliseconds: the virtual clock headless, real time
+    // in the window. Without one the host counts frame ticks.
+    uint64_t (*clock_ms)() = nullptr;
 };
 
 // One parameter word set after the defaults load, as the installer menu
@@ -35,10 +39,12 @@ struct ParamOverride {
 struct HostOptions {
     LinkSettings link;
     std::vector<ParamOverride> params;
+    GpsSourceSettings gps;
 };
 
 // WM_CREATE: the start-up sequence. Returns false when a built-in picture is
-// broken (the reason is shown through show_message); the process then ends.
+// broken or the GPS log cannot be read (the reason is shown through
+// show_message); the process then ends.
 bool host_create(const HostBackend& backend, const HostOptions& options);
 // WM_PAINT: one paint pass. Returns true when this pass presented a frame
 // into the window image (every tenth pass, and the very first).
@@ -61,3 +67,6 @@ const Pixel* host_display_frame();
 uint64_t host_presentations();
 uint64_t host_paint_passes();
 uint64_t host_magnetometer_runs();
+
+// The run's clock, milliseconds.
+uint64_t host_now_ms();

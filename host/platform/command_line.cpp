@@ -15,6 +15,9 @@ const char* const USAGE_TEXT =
     "  --link-peer HOST[:PORT]  the link module's IPv4 address (default 127.0.0.1:4001)\n"
     "  --link-port N            local UDP port of the link (default 4000)\n"
     "  --no-dialogs             report a link failure on stderr only, without a dialog\n"
+    "  --gps gpsd[:HOST[:PORT]] read the GPS from gpsd (default 127.0.0.1:2947)\n"
+    "  --gps DEVICE[:BAUD]      read the GPS from a serial receiver, raw 8N1 (default 4800 baud)\n"
+    "  --gps-file FILE          replay a recorded NMEA log at the pace of its RMC time stamps\n"
     "  --headless               run without a window, on a virtual clock\n"
     "  --seconds N              headless: simulated seconds to run (default 10)\n"
     "  --fast                   headless: run as fast as possible instead of in real time\n"
@@ -55,6 +58,8 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
     *out = CommandLine{};
     const char* peer = nullptr;
     const char* port = nullptr;
+    const char* gps = nullptr;
+    const char* gps_file = nullptr;
     bool headless_only = false;
     std::string headless_only_name;
     for (int i = 1; i < argc; ++i) {
@@ -122,6 +127,10 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
             if (!value(&peer)) return false;
         } else if (arg == "--link-port") {
             if (!value(&port)) return false;
+        } else if (arg == "--gps") {
+            if (!value(&gps)) return false;
+        } else if (arg == "--gps-file") {
+            if (!value(&gps_file)) return false;
         } else {
             *error = "unknown option " + arg;
             return false;
@@ -135,5 +144,9 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
     if (!link_settings_parse(peer, port, &link, error)) return false;
     out->headless_options.host.link = link;
     out->window_options.host.link = link;
+    GpsSourceSettings gps_settings;
+    if (!gps_source_parse(gps, gps_file, &gps_settings, error)) return false;
+    out->headless_options.host.gps = gps_settings;
+    out->window_options.host.gps = gps_settings;
     return true;
 }

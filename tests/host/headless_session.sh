@@ -21,10 +21,35 @@ printf '# knob push\n1.00 down 232 422\n1.10 up 232 422\n' > "$out/knob.txt"
 run --seconds 2 --input "$out/knob.txt" --display-shot "$out/c.png" 2>/dev/null || fail "scripted run failed"
 cmp -s "$out/a.png" "$out/c.png" && fail "the scripted knob push changed nothing"
 
+# A recorded GPS log plays at its own pace on the virtual clock: a real-time
+# run and a --fast run show the same frame and say the same.
+log=$(dirname "$0")/../data/nmea/flight_track.nmea
+run --seconds 3 --gps-file "$log" --display-shot "$out/g1.png" 2>"$out/g1.err" || fail "GPS log run failed: $(cat "$out/g1.err")"
+"$sim" --headless --no-dialogs --link-port "$port" --link-peer 127.0.0.1:$((port + 1)) --seconds 3 \
+    --gps-file "$log" --display-shot "$out/g2.png" 2>"$out/g2.err" || fail "real-time GPS log run failed"
+cmp -s "$out/g1.png" "$out/g2.png" || fail "the GPS log gave other frames in real time than with --fast"
+cmp -s "$out/g1.err" "$out/g2.err" || fail "the GPS log's reports differ: $(diff "$out/g1.err" "$out/g2.err")"
+grep -q "GPS: position 52.30027 N 4.75925 E" "$out/g1.err" || fail "no position from the GPS log: $(cat "$out/g1.err")"
+
+# A damaged log (garbage lines, bad checksums, binary bytes, a line far too
+# long) plays to its end: each report once, the run goes on.
+{ printf 'garbage
+$GPRMC,230148,A,3348.605,N,11821.127,W,000.0,209.4,261002,013.8,E*6B
+'
+  head -c 3000 /dev/zero | tr '\0' 'x'; printf '\n\001\002\377\n'
+  sed -n '2,40p' "$log"; printf '$GPRMC,120013.00,A,5218.2*00\n'; } > "$out/damaged.nmea"
+run --seconds 20 --gps-file "$out/damaged.nmea" 2>"$out/d.err" || fail "the damaged log stopped the run: $(cat "$out/d.err")"
+for said in "GPS: replaying damaged.nmea" "lines that are not valid sentences (fed as is) and 1 line too long (left out)" "GPS: position" "GPS: end of the log" \
+            "no valid position any more"; do
+    [ "$(grep -c "$said" "$out/d.err")" -eq 1 ] || fail "\"$said\" is not said exactly once: $(cat "$out/d.err")"
+done
+run --seconds 1 --gps-file "$out" 2>"$out/dir.err" && fail "a directory was accepted as a GPS log"
+grep -q "not a regular file" "$out/dir.err" || fail "no reason for a directory as GPS log: $(cat "$out/dir.err")"
+
 # Errors are reported, with a non-zero exit code.
 printf '1.0 press 1 2\n' > "$out/bad.txt"
 run --seconds 1 --input "$out/bad.txt" 2>"$out/bad.err" && fail "a bad input script was accepted"
 grep -q "line 1" "$out/bad.err" || fail "the bad script's line is not named: $(cat "$out/bad.err")"
 "$sim" --bogus 2>"$out/usage.err" && fail "an unknown option was accepted"
 grep -q "usage:" "$out/usage.err" || fail "no usage text for an unknown option"
-echo "headless test: deterministic frames, scripted input, clear errors"
+echo "headless test: deterministic frames, scripted input, GPS log replay, clear errors"

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/child_process.h"
 #include "tests/support/udp_socket.h"
 
 #include <chrono>
@@ -24,8 +25,6 @@
 #include <vector>
 
 #include "tools/zrlink_sim/gdl90_encode.h"
-
-extern char** environ;
 
 namespace {
 
@@ -46,51 +45,6 @@ std::string slurp(const std::string& path) {
 
 using Udp = TestUdpSocket;
 uint16_t free_port() { return free_udp_port(); }
-
-// A child process with stdout and stderr in files; killed if still running at the end.
-struct Child {
-    pid_t pid = -1;
-    std::string out, err;
-    Child(const std::vector<std::string>& args, const std::string& tag) {
-        out = std::string(ZR_BINARY_DIR) + "/" + tag + ".stdout";
-        err = std::string(ZR_BINARY_DIR) + "/" + tag + ".stderr";
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&fa);
-    }
-    // Exit code, or -1 when it had to be killed after the time-out.
-    int wait(double timeout_s) {
-        const auto end = Clock::now() + std::chrono::duration<double>(timeout_s);
-        while (pid > 0) {
-            int status = 0;
-            const pid_t r = waitpid(pid, &status, WNOHANG);
-            if (r == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-            }
-            if (Clock::now() > end) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                pid = -1;
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    ~Child() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 // The instrument has bound its port once the kernel lists it (binding a
 // probe socket instead would take the port from the instrument).

@@ -3,12 +3,14 @@
 # title and size, captures it, clicks the knob, asks it to close and checks
 # the exit code. usage: window_session.sh ZR40SIM CLOSER OUTDIR
 set -u
-sim=$1 closer=$2 out=$3
+sim=$1 closer=$2 out=$3 gpslog=${4:-}
 mkdir -p "$out"
+gps=()
+[ -n "$gpslog" ] && gps=(--gps-file "$gpslog")
 fail() { echo "window test: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 
 port=$(( 20000 + $$ % 30000 ))
-"$sim" --no-dialogs --link-port "$port" --link-peer 127.0.0.1:$((port + 1)) 2>"$out/stderr.txt" &
+"$sim" --no-dialogs --link-port "$port" --link-peer 127.0.0.1:$((port + 1)) "${gps[@]}" 2>"$out/stderr.txt" &
 pid=$!
 
 wid=""
@@ -46,6 +48,13 @@ done
 # something is drawn inside the display window.
 case "$outline" in *128,128,128*|*"#808080"*|grey50|gray50) ;; *) fail "knob outline pixel is $outline" ;; esac
 awk -v m="$lit" 'BEGIN { exit !(m > 0.002) }' || fail "the display window is dark (lit fraction $lit): no frame composed"
+
+# The GPS log's report: on stderr, and as light text in the status strip.
+if [ -n "$gpslog" ]; then
+    grep -q "GPS: replaying" "$out/stderr.txt" || fail "no GPS report on stderr: $(cat "$out/stderr.txt")"
+    text=$(convert "$out/window.png" -crop 480x43+0+578 +repage -colorspace gray -threshold 50% -format "%[fx:mean]" info:)
+    awk -v m="$text" 'BEGIN { exit !(m > 0.002) }' || fail "no status line below the bezel (light fraction $text)"
+fi
 
 # A click on the knob must not upset the program.
 xdotool mousemove --window "$wid" 232 422 mousedown 1 sleep 0.1 mouseup 1 || fail "cannot click"

@@ -41,6 +41,8 @@ void show_message_stderr(const char* title, const char* text) { std::fprintf(std
 // A blocking pause of the instrument only moves the virtual clock on.
 void sleep_virtual(uint32_t ms) { s_clock.now_ms += ms; }
 
+uint64_t clock_virtual() { return s_clock.now_ms; }
+
 }  // namespace
 
 int headless_run(const HeadlessOptions& options) {
@@ -55,6 +57,7 @@ int headless_run(const HeadlessOptions& options) {
     HostBackend backend;
     backend.show_message = show_message_stderr;
     backend.sleep_ms = sleep_virtual;
+    backend.clock_ms = clock_virtual;
     if (!host_create(backend, options.host)) {
         host_destroy();
         return 1;

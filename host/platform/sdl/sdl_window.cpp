@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/compositor.h"
+#include "host/status_line.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ struct WindowState {
     bool dialogs = true;
     bool quit = false;
     bool shown_once = false;  // the first presentation shows the whole window
+    Clock::time_point started{};
 };
 
 WindowState s_win;
@@ -31,6 +33,11 @@ void show_message(const char* title, const char* text) {
 }
 
 void sleep_real(uint32_t ms) { SDL_Delay(ms); }
+
+uint64_t clock_real() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s_win.started).count());
+}
 
 // Copies the window image into the window's own surface and shows it: the
 // whole window when it was uncovered, else only the display rectangle, the
@@ -46,16 +53,24 @@ void show_window_image(bool whole) {
     SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(host_window_image()), WINDOW_W,
                                                             WINDOW_H, 32, WINDOW_W * 4, format);
     if (image) SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_NONE);
-    SDL_Rect display{DISPLAY_X, DISPLAY_Y, SCREEN_W, DISPLAY_SHOWN_H};
+    // The display and the status line below the bezel are what change.
+    SDL_Rect parts[2] = {{DISPLAY_X, DISPLAY_Y, SCREEN_W, DISPLAY_SHOWN_H},
+                         {0, STATUS_TOP, WINDOW_W, STATUS_BOTTOM - STATUS_TOP}};
     if (image) {
-        SDL_Rect area = display;
-        SDL_BlitSurface(image, whole ? nullptr : &area, surface, whole ? nullptr : &area);
+        if (whole) {
+            SDL_BlitSurface(image, nullptr, surface, nullptr);
+        } else {
+            for (SDL_Rect part : parts) {
+                SDL_Rect area = part;
+                SDL_BlitSurface(image, &area, surface, &area);
+            }
+        }
         SDL_FreeSurface(image);
     }
     if (whole) {
         SDL_UpdateWindowSurface(s_win.window);
     } else {
-        SDL_UpdateWindowSurfaceRects(s_win.window, &display, 1);
+        SDL_UpdateWindowSurfaceRects(s_win.window, parts, 2);
     }
 }
 
@@ -122,6 +137,8 @@ int sdl_window_run(const WindowOptions& options) {
     HostBackend backend;
     backend.show_message = show_message;
     backend.sleep_ms = sleep_real;
+    backend.clock_ms = clock_real;
+    s_win.started = Clock::now();
     if (!host_create(backend, options.host)) {
         host_destroy();
         SDL_DestroyWindow(s_win.window);

@@ -1,0 +1,247 @@
+#include "host/nmea_replay.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/status_line.h"
+
+namespace {
+
+constexpr uint64_t UNSTAMPED_STEP_MS = 1000;
+constexpr uint32_t DAY_MS = 86400000u;
+
+struct NmeaReplay {
+    std::string path;
+    std::string text;
+    std::vector<NmeaLogLine> lines;
+    NmeaLogSummary summary;
+    size_t next = 0;
+    bool running = false;
+    bool end_reported = false;
+    uint64_t start_ms = 0;
+};
+
+NmeaReplay s_replay;
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// A '$' sentence whose "*hh" matches the XOR of the characters between '$'
+// and '*'. The length of the part before '*' goes to body.
+bool checksum_ok(const char* line, size_t length, size_t* body) {
+    if (length < 4 || line[0] != '$') return false;
+    uint8_t sum = 0;
+    for (size_t i = 1; i < length; ++i) {
+        if (line[i] == '*') {
+            if (length - i < 3) return false;
+            const int hi = hex_value(line[i + 1]);
+            const int lo = hex_value(line[i + 2]);
+            // Nothing but blanks may follow the checksum.
+            for (size_t j = i + 3; j < length; ++j)
+                if (line[j] != ' ' && line[j] != '\t') return false;
+            *body = i;
+            return hi >= 0 && lo >= 0 && sum == static_cast<uint8_t>(hi * 16 + lo);
+        }
+        sum ^= static_cast<uint8_t>(line[i]);
+    }
+    return false;
+}
+
+bool digits(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] < '0' || p[i] > '9') return false;
+    return true;
+}
+
+std::string duration_text(uint64_t ms) {
+    const uint64_t s = (ms + 500) / 1000;
+    char text[48];
+    if (s >= 60) {
+        std::snprintf(text, sizeof text, "%llu min %llu s", static_cast<unsigned long long>(s / 60),
+                      static_cast<unsigned long long>(s % 60));
+    } else {
+        std::snprintf(text, sizeof text, "%llu s", static_cast<unsigned long long>(s));
+    }
+    return text;
+}
+
+const char* file_name(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1;
+}
+
+}  // namespace
+
+bool nmea_rmc_time_ms(const char* line, size_t length, uint32_t* ms_of_day) {
+    size_t body = 0;
+    if (!checksum_ok(line, length, &body)) return false;
+    // "$ttRMC," then hhmmss, optionally ".f" fractions, then ','.
+    if (body < 7 + 6 || std::memcmp(line + 3, "RMC,", 4) != 0) return false;
+    const char* t = line + 7;
+    const char* end = line + body;
+    if (!digits(t, 6)) return false;
+    const uint32_t h = static_cast<uint32_t>((t[0] - '0') * 10 + (t[1] - '0'));
+    const uint32_t m = static_cast<uint32_t>((t[2] - '0') * 10 + (t[3] - '0'));
+    const uint32_t s = static_cast<uint32_t>((t[4] - '0') * 10 + (t[5] - '0'));
+    if (h > 23 || m > 59 || s > 60) return false;  // 60: a leap second
+    uint32_t ms = 0;
+    const char* p = t + 6;
+    if (p < end && *p == '.') {
+        ++p;
+        uint32_t scale = 100;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            ms += static_cast<uint32_t>(*p - '0') * scale;
+            scale /= 10;
+        }
+    }
+    if (p >= end || *p != ',') return false;
+    *ms_of_day = ((h * 60 + m) * 60 + s) * 1000 + ms;
+    return true;
+}
+
+bool nmea_log_schedule(std::string_view text, std::vector<NmeaLogLine>* lines, NmeaLogSummary* summary) {
+    lines->clear();
+    *summary = NmeaLogSummary{};
+    uint64_t now = 0;
+    bool stamped = false;
+    uint32_t last_stamp = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        size_t length = end - start;
+        if (length > 0 && text[start + length - 1] == '\r') --length;
+        const char* line = text.data() + start;
+        const size_t offset = start;
+        start = end + 1;
+        if (length == 0) continue;
+        if (length > NMEA_LOG_LINE_MAX) {
+            ++summary->too_long;
+            continue;
+        }
+        if (lines->size() >= NMEA_LOG_MAX_LINES) return false;
+
+        uint32_t stamp = 0;
+        size_t body = 0;
+        if (nmea_rmc_time_ms(line, length, &stamp)) {
+            if (stamped) {
+                int64_t step = static_cast<int64_t>(stamp) - static_cast<int64_t>(last_stamp);
+                if (step < -static_cast<int64_t>(DAY_MS) / 2) step += DAY_MS;  // over midnight
+                if (step < 0 || step > static_cast<int64_t>(NMEA_LOG_MAX_GAP_MS)) step = 1000;
+                now += static_cast<uint64_t>(step);
+            }
+            stamped = true;
+            last_stamp = stamp;
+            ++summary->stamps;
+        }
+        if (checksum_ok(line, length, &body)) ++summary->sentences;
+        lines->push_back(NmeaLogLine{static_cast<uint32_t>(offset), static_cast<uint32_t>(length), now});
+    }
+    if (!stamped) {
+        // No time stamps at all: one line a second.
+        for (size_t i = 0; i < lines->size(); ++i) (*lines)[i].due_ms = i * UNSTAMPED_STEP_MS;
+    }
+    summary->lines = lines->size();
+    summary->duration_ms = lines->empty() ? 0 : lines->back().due_ms;
+    return true;
+}
+
+bool nmea_replay_load(const char* path, std::string* error) {
+    nmea_replay_stop();
+    s_replay = NmeaReplay{};
+    s_replay.path = path;
+    const std::string name = std::string("GPS log ") + path;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        *error = name + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        *error = name + ": not a regular file (a receiver on a serial port is --gps DEVICE)";
+        return false;
+    }
+    if (static_cast<uint64_t>(st.st_size) > NMEA_LOG_MAX_BYTES) {
+        close(fd);
+        *error = name + ": larger than 64 MiB";
+        return false;
+    }
+    s_replay.text.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < s_replay.text.size()) {
+        const ssize_t n = read(fd, s_replay.text.data() + got, s_replay.text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // a file that shrank while read: keep what was there
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    s_replay.text.resize(got);
+    if (!nmea_log_schedule(s_replay.text, &s_replay.lines, &s_replay.summary)) {
+        *error = name + ": more than 2000000 lines";
+        return false;
+    }
+    if (s_replay.lines.empty()) {
+        *error = name + ": no lines to replay";
+        return false;
+    }
+    return true;
+}
+
+void nmea_replay_start(uint64_t now_ms) {
+    s_replay.running = true;
+    s_replay.next = 0;
+    s_replay.start_ms = now_ms;
+    s_replay.end_reported = false;
+    const NmeaLogSummary& sum = s_replay.summary;
+    char text[STATUS_TEXT_MAX + 1];
+    const size_t others = sum.lines - sum.sentences;
+    std::snprintf(text, sizeof text, "GPS: replaying %s: %zu sentences over %s%s", file_name(s_replay.path),
+                  sum.sentences, duration_text(sum.duration_ms).c_str(),
+                  sum.stamps == 0 ? ", one a second (no RMC time stamps)" : "");
+    status_line_post(text, now_ms);
+    if (others > 0 || sum.too_long > 0) {
+        // What the replay does with lines a receiver would not send.
+        char odd[96] = "", longer[64] = "";
+        if (others > 0)
+            std::snprintf(odd, sizeof odd, "%zu %s (fed as is)", others,
+                          others == 1 ? "line that is not a valid sentence" : "lines that are not valid sentences");
+        if (sum.too_long > 0)
+            std::snprintf(longer, sizeof longer, "%zu %s (left out)", sum.too_long,
+                          sum.too_long == 1 ? "line too long" : "lines too long");
+        std::snprintf(text, sizeof text, "GPS: %s has %s%s%s", file_name(s_replay.path), odd,
+                      others > 0 && sum.too_long > 0 ? " and " : "", longer);
+        status_line_post(text, now_ms);
+    }
+}
+
+void nmea_replay_poll(uint64_t now_ms, GpsByteSink& sink) {
+    if (!s_replay.running) return;
+    const uint64_t t = now_ms - s_replay.start_ms;
+    while (s_replay.next < s_replay.lines.size()) {
+        const NmeaLogLine& l = s_replay.lines[s_replay.next];
+        if (l.due_ms > t || l.length + 2 > sink.free()) break;
+        sink.put(s_replay.text.data() + l.offset, l.length);
+        sink.put("\r\n", 2);
+        ++s_replay.next;
+    }
+    if (s_replay.next == s_replay.lines.size() && !s_replay.end_reported) {
+        s_replay.end_reported = true;
+        char text[STATUS_TEXT_MAX + 1];
+        std::snprintf(text, sizeof text, "GPS: end of the log %s after %s", file_name(s_replay.path),
+                      duration_text(s_replay.summary.duration_ms).c_str());
+        status_line_post(text, now_ms);
+    }
+}
+
+void nmea_replay_stop() { s_replay.running = false; }
+NmeaLogSummary nmea_replay_summary() { return s_replay.summary; }
+size_t nmea_replay_lines_fed() { return s_replay.next; }

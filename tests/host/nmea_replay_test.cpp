@@ -1,0 +1,149 @@
+// The pace of a recorded NMEA log: which time stamps count, when each line is
+// due, and which files are refused.
+#include "host/nmea_replay.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "host/status_line.h"
+
+namespace {
+
+TEST(NmeaReplay, TimeStampsOfRecommendedMinimumSentencesOnly) {
+    struct Row {
+        const char* line;
+        bool ok;
+        uint32_t ms;
+    };
+    static const Row rows[] = {
+        {"$GPRMC,230148,A,3348.605,N,11821.126,W,000.0,209.4,261002,013.8,E*6B", true, 82908000},
+        {"$GPRMC,205150.00,V,,,,,,,,,,,V*4a", true, 75110000},               // lower-case checksum, no fix
+        {"$GNRMC,123519.25,A,4807.038,N,01131.000,E,,,230394,,*2A", true, 45319250},  // any talker
+        {"$GPRMC,230148,A,3348.605,N,11821.127,W,000.0,209.4,261002,013.8,E*6B", false, 0},  // bad checksum
+        {"$GPRMC,230148,A,3348.605,N,11821.126,W,000.0,209.4,261002,013.8,E", false, 0},     // none
+        {"$GPRMC,,V,,,,,,,260810,1.0,E,N*34", false, 0},                     // no time
+        {"$GPRMC,2301,A*0A", false, 0},                                      // short time
+        {"$GPRMC,246000,A*0A", false, 0},                                    // hour 24
+        {"$GPGGA,184851,4311.1168,N,01208.2004,E,3,0,0.0,335.3,M,0.0,M,,*43", false, 0},
+        {"$GPRMB,A,,,,,,,,,,,,V*71", false, 0},
+    };
+    for (const Row& r : rows) {
+        uint32_t ms = 0;
+        EXPECT_EQ(nmea_rmc_time_ms(r.line, std::strlen(r.line), &ms), r.ok) << r.line;
+        if (r.ok) {
+            EXPECT_EQ(ms, r.ms) << r.line;
+        }
+    }
+}
+
+TEST(NmeaReplay, LinesAreDueAtTheirEpochsStamp) {
+    // GGA before the first stamp goes at once; the RMB after an RMC shares its
+    // time; garbage is scheduled like any other line; a CR before the LF is
+    // not part of the line; a too-long line is left out.
+    const std::string log =
+        "$GPGGA,120000,5218.0,N,00445.6,E,1,09,0.9,914.4,M,46.9,M,,*5E\r\n"
+        "$GPRMC,120000.00,A,5218.0000,N,00445.6000,E,115.0,300.0,180925,2.0,E*55\r\n"
+        "$GPRMB,A,0.66,L,003,004,4917.24,N,12309.57,W,001.3,052.5,000.5,V*20\n"
+        "garbage \x01\x02 line\n" +
+        std::string(NMEA_LOG_LINE_MAX + 1, 'x') + "\n" +
+        "$GPRMC,120001.50,A,5218.0000,N,00445.6000,E,115.0,300.0,180925,2.0,E*51\n"
+        "\n"
+        "$GPRMC,120003,A,5218.0000,N,00445.6000,E,115.0,300.0,180925,2.0,E*78\n";
+    std::vector<NmeaLogLine> lines;
+    NmeaLogSummary sum;
+    ASSERT_TRUE(nmea_log_schedule(log, &lines, &sum));
+    const uint64_t due[] = {0, 0, 0, 0, 1500, 3000};
+    ASSERT_EQ(lines.size(), std::size(due));
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].due_ms, due[i]) << "line " << i;
+    EXPECT_EQ(log.substr(lines[1].offset, lines[1].length).back(), '5');  // no CR
+    EXPECT_EQ(sum.lines, 6u);
+    EXPECT_EQ(sum.stamps, 3u);
+    EXPECT_EQ(sum.too_long, 1u);
+    EXPECT_EQ(sum.sentences, 4u);  // the GGA's checksum is wrong on purpose
+    EXPECT_EQ(sum.duration_ms, 3000u);
+}
+
+TEST(NmeaReplay, StampsThatJumpCountAsOneSecondAndMidnightIsCrossed) {
+    auto rmc = [](const char* t) {
+        const std::string body = std::string("GPRMC,") + t + ",A,5218.0000,N,00445.6000,E,115.0,300.0,180925,2.0,E";
+        unsigned sum = 0;
+        for (char c : body) sum ^= static_cast<unsigned char>(c);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "*%02X\n", sum);
+        return "$" + body + tail;
+    };
+    const std::string log = rmc("235959") + rmc("000001") +  // over midnight: 2 s
+                            rmc("000031") +                  // a 30 s gap in the recording is kept
+                            rmc("120000") +                  // another recording joined on: 1 s
+                            rmc("115950");                   // backwards: 1 s
+    std::vector<NmeaLogLine> lines;
+    NmeaLogSummary sum;
+    ASSERT_TRUE(nmea_log_schedule(log, &lines, &sum));
+    const uint64_t due[] = {0, 2000, 32000, 33000, 34000};
+    ASSERT_EQ(lines.size(), std::size(due));
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].due_ms, due[i]) << "line " << i;
+}
+
+TEST(NmeaReplay, LogWithoutStampsPlaysOneLineASecond) {
+    std::vector<NmeaLogLine> lines;
+    NmeaLogSummary sum;
+    ASSERT_TRUE(nmea_log_schedule("$GPRMB,A,,,,,,,,,,,,V*71\n$GPRMB,A,,,,,,,,,,,,V*71\nthird", &lines, &sum));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].due_ms, 2000u);
+    EXPECT_EQ(sum.stamps, 0u);
+}
+
+TEST(NmeaReplay, FeedsWholeLinesWhenDueAndWaitsWhenThereIsNoRoom) {
+    const std::string path = std::string(ZR_BINARY_DIR) + "/nmea_replay_test.nmea";
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "$GPRMC,120000.00,A,5218.0000,N,00445.6000,E,115.0,300.0,180925,2.0,E*55\n"
+             "$GPRMB,A,0.66,L,003,004,4917.24,N,12309.57,W,001.3,052.5,000.5,V*20\n"
+             "$GPRMC,120001.50,A,5218.0000,N,00445.6000,E,115.0,300.0,180925,2.0,E*51\n";
+    }
+    std::string error;
+    ASSERT_TRUE(nmea_replay_load(path.c_str(), &error)) << error;
+    status_line_init();
+    nmea_replay_start(10000);
+    uint8_t buf[256];
+    GpsByteSink small{buf, 80};  // room for one sentence, not two
+    nmea_replay_poll(10000, small);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), small.used),
+              "$GPRMC,120000.00,A,5218.0000,N,00445.6000,E,115.0,300.0,180925,2.0,E*55\r\n");
+    GpsByteSink big{buf, sizeof buf};
+    nmea_replay_poll(11499, big);
+    EXPECT_EQ(nmea_replay_lines_fed(), 2u);  // the RMB waited for room; the next RMC is not due
+    nmea_replay_poll(11500, big);
+    EXPECT_EQ(nmea_replay_lines_fed(), 3u);
+    EXPECT_STREQ(status_line_text(11500), "GPS: end of the log nmea_replay_test.nmea after 2 s");
+    nmea_replay_stop();
+}
+
+TEST(NmeaReplay, RefusesWhatIsNotALogFile) {
+    const std::string empty = std::string(ZR_BINARY_DIR) + "/nmea_replay_empty.nmea";
+    std::ofstream(empty).close();
+    struct Row {
+        std::string path;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"/nonexistent/log.nmea", "No such file"},
+        {ZR_BINARY_DIR, "not a regular file"},
+        {"/dev/null", "not a regular file"},
+        {empty, "no lines"},
+    };
+    for (const Row& r : rows) {
+        std::string error;
+        EXPECT_FALSE(nmea_replay_load(r.path.c_str(), &error)) << r.path;
+        EXPECT_NE(error.find(r.reason), std::string::npos) << error;
+        EXPECT_NE(error.find(r.path), std::string::npos) << error;
+    }
+}
+
+}  // namespace
