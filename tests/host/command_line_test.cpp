@@ -35,7 +35,6 @@ TEST(CommandLine, OptionsAndDefaults) {
     EXPECT_EQ(cl.headless_options.host.link.peer_addr, 0x7F000002u);
     EXPECT_EQ(cl.headless_options.host.link.peer_port, 5000);
     EXPECT_EQ(cl.headless_options.host.link.local_port, 5001);
-<<<<<<< HEAD
     EXPECT_FALSE(cl.headless_options.frame_hash);
 
     // Developer options: the frame hash, and parameter words for both backends.
@@ -47,13 +46,11 @@ TEST(CommandLine, OptionsAndDefaults) {
     EXPECT_EQ(cl.headless_options.host.params[1].value, -2);
     ASSERT_EQ(cl.window_options.host.params.size(), 2u);
     EXPECT_EQ(cl.window_options.host.params[1].index, 37);
-=======
 
     // The GPS reaches both backends.
     ASSERT_TRUE(parse({"--gps", "gpsd:127.0.0.1:3000"}, &cl, &error)) << error;
     EXPECT_EQ(cl.window_options.host.gps.kind, GpsSourceKind::Gpsd);
     EXPECT_EQ(cl.headless_options.host.gps.gpsd_port, 3000);
->>>>>>> 31d848e (Real GPS input: --gps gpsd[:HOST[:PORT]], --gps DEVICE[:BAUD] and --gps-file FILE feed the serial GPS input as port 1 would)
 }
 
 TEST(CommandLine, RefusesBadInput) {
@@ -66,7 +63,6 @@ TEST(CommandLine, RefusesBadInput) {
         {"--screenshot", "a.png"},
         {"--link-peer", "not-an-address"},
         {"--link-port", "70000"},
-<<<<<<< HEAD
         {"--frame-hash"},                 // headless only
         {"--param", "29"},                // no value
         {"--param", "=2"},
@@ -75,11 +71,9 @@ TEST(CommandLine, RefusesBadInput) {
         {"--param", "29=2x"},
         {"--param", "29=2147483648"},     // beyond 32 bits
         {"--param", "0x1d=2"},
-=======
         {"--gps"},
         {"--gps", "gpsd:nowhere"},
         {"--gps", "/dev/ttyUSB0", "--gps-file", "log.nmea"},
->>>>>>> 31d848e (Real GPS input: --gps gpsd[:HOST[:PORT]], --gps DEVICE[:BAUD] and --gps-file FILE feed the serial GPS input as port 1 would)
     };
     for (const auto& args : bad) {
         CommandLine cl;
