@@ -13,10 +13,11 @@
 #include "link/gdl90_reports.h"
 #include "link/modes_parity.h"
 #include "traffic/traffic_store.h"
+#include "tests/link/adsb_frames.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace adsb_frames;
 
 Bytes hex_bytes(const std::string& hex) {
     Bytes out;
@@ -65,55 +66,6 @@ const Vector& vec(const std::string& id) {
     ADD_FAILURE() << "no vector " << id;
     static const Vector none;
     return none;
-}
-
-// Writes the parity of a synthetic frame into its last three bytes.
-Bytes with_parity(Bytes f) {
-    const uint32_t p = modes_parity(f.data(), f.size());
-    f[f.size() - 3] = uint8_t(p >> 16);
-    f[f.size() - 2] = uint8_t(p >> 8);
-    f[f.size() - 1] = uint8_t(p);
-    return f;
-}
-
-// A synthetic 112-bit squitter: DF/CF, address, 7-byte message field.
-Bytes squitter(uint8_t df, uint8_t cf, uint32_t address, const Bytes& me) {
-    Bytes f = {uint8_t(df << 3 | cf), uint8_t(address >> 16), uint8_t(address >> 8), uint8_t(address)};
-    f.insert(f.end(), me.begin(), me.end());
-    f.resize(14, 0);
-    return with_parity(f);
-}
-
-// Airborne (tc 9..22) or surface (tc 5..8) position message field.
-Bytes position_me(int tc, uint32_t alt12, bool odd, uint32_t lat, uint32_t lon, uint8_t byte4_low = 0) {
-    return {uint8_t(tc << 3 | byte4_low), uint8_t(alt12 >> 4),
-            uint8_t((alt12 & 0xF) << 4 | (odd ? 4 : 0) | (lat >> 15)),
-            uint8_t(lat >> 7), uint8_t((lat & 0x7F) << 1 | (lon >> 16)), uint8_t(lon >> 8), uint8_t(lon)};
-}
-
-Bytes ident_me(int tc, int cat) { return {uint8_t(tc << 3 | cat), 0x2C, 0xC3, 0x71, 0xC3, 0x2C, 0xE0}; }
-
-// Ground-speed velocity message field (subtype 1 or 2).
-Bytes velocity_me(int subtype, bool west, uint32_t ew, bool south, uint32_t ns, uint32_t vr = 0, uint8_t b10 = 0) {
-    return {uint8_t(19 << 3 | subtype), uint8_t((west ? 4 : 0) | (ew >> 8)), uint8_t(ew),
-            uint8_t((south ? 0x80 : 0) | (ns >> 3)), uint8_t((ns & 7) << 5 | (vr >> 6)), uint8_t((vr & 0x3F) << 2),
-            b10};
-}
-
-const AdsbTrack* apply(const Bytes& f) { return adsb_apply_frame(f.data(), f.size(), 0); }
-
-// The link module's GPS message, so the decoder has a reference position.
-void link_gps(uint8_t fix, double lat, double lon) {
-    Bytes m(GDL90_LINK_GPS_LEN, 0);
-    m[0] = GDL90_ID_LINK_GPS;
-    m[1] = fix;
-    const int32_t la = int32_t(std::lround(lat * 1e7)), lo = int32_t(std::lround(lon * 1e7));
-    for (int i = 0; i < 4; ++i) {
-        m[7 + i] = uint8_t(uint32_t(la) >> (8 * i));
-        m[11 + i] = uint8_t(uint32_t(lo) >> (8 * i));
-    }
-    TrafficRecord r;
-    report_decode(m.data(), m.size(), &r);
 }
 
 constexpr double kPosTol = 2e-5;  // degrees: single-precision CPR arithmetic
