@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "device/sim_devices.h"
 #include "link/adsb_decoder.h"
 #include "link/gdl90_reports.h"
 #include "link/modes_parity.h"
@@ -89,16 +90,25 @@ Bytes with_parity(Bytes f) {
     return f;
 }
 
+// 17-bit airborne CPR value of an angle in zones of size dz.
+uint32_t cpr_value(double deg, double dz) {
+    const double m = deg - dz * std::floor(deg / dz);
+    return uint32_t(std::floor(131072.0 * m / dz + 0.5)) & 0x1FFFF;
+}
+
 // DF 17 frames of aircraft i: airborne position (even/odd), velocity, identification.
+// The aircraft are spread over 52.0 to 53.0 N and 1.9 to 5.7 E, where the
+// longitude zones are 360/36 (even) and 360/35 (odd) degrees wide.
 Bytes squitter(uint32_t i, int kind) {
     const uint32_t addr = 0x400000 + i * 97;
     Bytes f = {0x8D, uint8_t(addr >> 16), uint8_t(addr >> 8), uint8_t(addr), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const uint32_t lat = 93000 + i * 11, lon = 51372 + i * 13;
+    const double lat = 51.95 + (i % 16) * 0.07, lon = 1.9 + (i / 16) * 0.25;
     switch (kind) {
     case 0:
     case 1: {
         const bool odd = kind == 1;
-        const uint32_t la = odd ? 74158 + i * 11 : lat, lo = odd ? 50194 + i * 13 : lon;
+        const uint32_t la = cpr_value(lat, odd ? 360.0 / 59 : 6.0);
+        const uint32_t lo = cpr_value(lon, odd ? 360.0 / 35 : 10.0);
         f[4] = 11 << 3, f[5] = 0xC3, f[6] = uint8_t(0x80 | (odd ? 4 : 0) | (la >> 15));
         f[7] = uint8_t(la >> 7), f[8] = uint8_t((la & 0x7F) << 1 | (lo >> 16)), f[9] = uint8_t(lo >> 8);
         f[10] = uint8_t(lo);
@@ -142,11 +152,17 @@ void BM_AdsbApplyFrameFullTable(benchmark::State& state) {
     for (uint32_t i = 0; i < ADSB_TRACK_COUNT; ++i) {
         for (int kind = 0; kind < 4; ++kind) order.push_back(frames[size_t(kind) * ADSB_TRACK_COUNT + (i * 61) % ADSB_TRACK_COUNT]);
     }
+    // Every aircraft's frames come 0.64 s apart (a 10 ms tick per 16 frames),
+    // so positions decode around the track's own, as on a busy day.
     size_t n = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(adsb_apply_frame(order[n].data(), 14, 0));
         if (++n == order.size()) n = 0;
+        if ((n & 15) == 0) dev_tick_advance(1);
     }
+    int positions = 0;
+    for (const AdsbTrack& t : adsb_tracks()) positions += (t.valid & ADSB_POSITION) != 0;
+    if (positions != ADSB_TRACK_COUNT) state.SkipWithError("positions lost");
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AdsbApplyFrameFullTable);

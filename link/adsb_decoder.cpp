@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "device/sim_devices.h"
 #include "link/cpr.h"
 #include "link/link_gps_fix.h"
 #include "link/modes_parity.h"
@@ -40,6 +41,29 @@ constexpr char callsign_char(uint32_t code) {
 }
 
 uint32_t frame_address(const uint8_t* f) { return (uint32_t(f[1]) << 16) | (uint32_t(f[2]) << 8) | f[3]; }
+
+// How far position decoding may trust time and distance, airborne and on the
+// surface. Times in device ticks (10 ms).
+struct PositionRules {
+    double zone;               // CPR zone size, degrees
+    uint32_t pair_ticks;       // an even and an odd frame are combined only this close in time
+    uint32_t reference_ticks;  // the track's own position serves as reference, and is reported, this long
+    float gps_range_m;         // a single frame decoded around the link GPS only this close to it:
+                               // half a latitude zone, where a farther aircraft would alias
+    float max_speed_mps;       // no move around the own position is faster
+};
+constexpr float kKnot = 1852.0f / 3600.0f;  // metres per second
+constexpr PositionRules kAirborneRules{360.0, 1000, 1000, 180.0f * 1852.0f, 1000.0f * kKnot};
+constexpr PositionRules kSupersonicRules{360.0, 1000, 1000, 180.0f * 1852.0f, 2000.0f * kKnot};
+constexpr PositionRules kSurfaceRules{90.0, 5000, 5000, 45.0f * 1852.0f, 200.0f * kKnot};
+
+const PositionRules& rules_for(uint8_t air_ground) {
+    switch (air_ground) {
+    case ADSB_AIRBORNE: return kAirborneRules;
+    case ADSB_AIRBORNE_SUPERSONIC: return kSupersonicRules;
+    default: return kSurfaceRules;
+    }
+}
 
 }  // namespace
 
@@ -99,28 +123,33 @@ static AdsbTrack* allocate_track(uint32_t address) {
 
 static void clear_cpr_frames(AdsbTrack& t) {
     t.odd_age = t.even_age = 0;
+    t.odd_time = t.even_time = 0;
     t.odd_lat = t.even_lat = t.odd_lon = t.even_lon = 0;
 }
 
 // Degrees to degrees x 1e7, truncated toward zero. Callers pass |v| <= 180.
-static int32_t to_e7(float deg) { return static_cast<int32_t>(static_cast<double>(deg) * 1e7); }
+static int32_t to_e7(double deg) { return static_cast<int32_t>(deg * 1e7); }
+
+static float e7_to_deg(int32_t v) { return static_cast<float>(v / 1e7); }
 
 // Stores a decoded position. A latitude beyond the poles (possible around an
 // unlikely reference) is a failed decode; a longitude is brought into
 // -180..180 so that repeated local decodes cannot walk it out of range.
-static bool commit_position(AdsbTrack& t, CprPosition p) {
-    if (!std::isfinite(p.lat) || !std::isfinite(p.lon) || std::fabs(p.lat) > 90.0f) return false;
-    if (std::fabs(p.lon) > 180.0f) p.lon = std::remainder(p.lon, 360.0f);
+static bool commit_position(AdsbTrack& t, CprPosition p, uint32_t now) {
+    if (!std::isfinite(p.lat) || !std::isfinite(p.lon) || std::fabs(p.lat) > 90.0) return false;
+    if (std::fabs(p.lon) > 180.0) p.lon = std::remainder(p.lon, 360.0);
     t.latitude = to_e7(p.lat);
     t.longitude = to_e7(p.lon);
     t.valid |= ADSB_POSITION;
+    t.position_time = now;
     const LinkGpsFix& fix = link_gps_fix();
-    t.distance = track_distance_m(fix.latitude / 1e7f, fix.longitude / 1e7f, p.lat, p.lon);
+    t.distance = track_distance_m(e7_to_deg(fix.latitude), e7_to_deg(fix.longitude), static_cast<float>(p.lat),
+                                  static_cast<float>(p.lon));
     return true;
 }
 
 // CPR frame of a position message: F bit, 17-bit latitude and longitude.
-static bool store_cpr_frame(AdsbTrack& t, const uint8_t* f) {
+static bool store_cpr_frame(AdsbTrack& t, const uint8_t* f, uint32_t now) {
     const bool odd = (f[6] >> 2) & 1;
     const uint32_t lat = ((uint32_t(f[6]) & 3) << 15) | (uint32_t(f[7]) << 7) | (f[8] >> 1);
     const uint32_t lon = ((uint32_t(f[8]) & 1) << 16) | (uint32_t(f[9]) << 8) | f[10];
@@ -128,35 +157,96 @@ static bool store_cpr_frame(AdsbTrack& t, const uint8_t* f) {
         t.odd_lat = lat;
         t.odd_lon = lon;
         t.odd_age = ADSB_FRAME_AGE;
+        t.odd_time = now;
     } else {
         t.even_lat = lat;
         t.even_lon = lon;
         t.even_age = ADSB_FRAME_AGE;
+        t.even_time = now;
     }
     return odd;
 }
 
-// Local decode around the track's own position, else around the link GPS
-// position when it has a 3-D fix; false when neither reference exists.
-static bool local_reference(const AdsbTrack& t, float* lat, float* lon) {
-    if (t.valid & ADSB_POSITION) {
-        *lat = t.latitude / 1e7f;
-        *lon = t.longitude / 1e7f;
-        return true;
-    }
-    const LinkGpsFix& fix = link_gps_fix();
-    if (fix.fix_type >= 3) {
-        *lat = fix.latitude / 1e7f;
-        *lon = fix.longitude / 1e7f;
-        return true;
-    }
-    return false;
+// Both parities stored, the other one recently enough before the frame just
+// stored that the aircraft cannot have left the zones the pair is decoded in.
+static bool fresh_pair(const AdsbTrack& t, bool odd, uint32_t now, const PositionRules& r) {
+    if (!t.odd_age || !t.even_age) return false;
+    return now - (odd ? t.even_time : t.odd_time) <= r.pair_ticks;
 }
 
-static void local_decode(AdsbTrack& t, float zone, float ref_lat, float ref_lon, bool odd) {
+static bool recent_position(const AdsbTrack& t, uint32_t now, const PositionRules& r) {
+    return (t.valid & ADSB_POSITION) && now - t.position_time <= r.reference_ticks;
+}
+
+// A decode around the track's own position is believed only when the aircraft
+// could have got there at the fastest sensible speed, with a second and 100 m
+// to spare for the frames' timing and the CPR grid. An aircraft decoded into
+// the wrong zone jumps by the difference of the even and odd zone sizes
+// (several kilometres) at its next frame of the other parity and fails here.
+static bool plausible_move(const AdsbTrack& t, const CprPosition& p, uint32_t now, const PositionRules& r) {
+    const float seconds = static_cast<float>(now - t.position_time) / 100.0f;
+    const float allowed = r.max_speed_mps * (seconds + 1.0f) + 100.0f;
+    const uint32_t moved = track_distance_m(e7_to_deg(t.latitude), e7_to_deg(t.longitude),
+                                            static_cast<float>(p.lat), static_cast<float>(p.lon));
+    return static_cast<float>(moved) <= allowed;
+}
+
+// Global surface decode: the pair fixes the position within a quadrant; the
+// reference (the link GPS position, or without one the mean position of the
+// traffic held) chooses the quadrant, and only an aircraft within 200 km of it
+// is believed.
+static bool surface_global_decode(AdsbTrack& t, bool odd, uint32_t now) {
+    const LinkGpsFix& fix = link_gps_fix();
+    double ref_lat = fix.latitude / 1e7, ref_lon = fix.longitude / 1e7;
+    if (fix.latitude == 0 && fix.longitude == 0) {
+        traffic_mean_position(&ref_lat, &ref_lon);
+        if (ref_lat == 0.0 && ref_lon == 0.0) return false;  // no reference at all
+    }
+    CprPosition p;
+    if (!cpr_surface_global_decode(t.even_lat, t.odd_lat, t.even_lon, t.odd_lon, odd, ref_lat, ref_lon, &p)) {
+        return false;
+    }
+    const uint32_t d = track_distance_m(static_cast<float>(ref_lat), static_cast<float>(ref_lon),
+                                        static_cast<float>(p.lat), static_cast<float>(p.lon));
+    if (d >= 200000u) return false;
+    return commit_position(t, p, now);
+}
+
+static bool global_decode(AdsbTrack& t, bool odd, uint32_t now) {
+    if (t.air_ground == ADSB_ON_SURFACE) return surface_global_decode(t, odd, now);
+    CprPosition p;
+    return cpr_global_decode(360.0f, t.even_lat, t.odd_lat, t.even_lon, t.odd_lon, odd, &p) &&
+           commit_position(t, p, now);
+}
+
+// Position from the CPR frame just stored, in order of trust:
+// 1. around the track's own recent position, when the move is plausible; when
+//    it is not, the own position or the frame is wrong and only a fresh pair
+//    decides;
+// 2. from a fresh even/odd pair;
+// 3. around the link GPS 3-D fix, for a result within half a latitude zone.
+// Otherwise the track keeps what it had and waits for a fresh pair.
+static void decode_position(AdsbTrack& t, bool odd, uint32_t now) {
+    const PositionRules& r = rules_for(t.air_ground);
     const uint32_t lat = odd ? t.odd_lat : t.even_lat;
     const uint32_t lon = odd ? t.odd_lon : t.even_lon;
-    commit_position(t, cpr_local_decode(zone, ref_lat, ref_lon, lat, lon, odd));
+    if (recent_position(t, now, r)) {
+        const CprPosition p = cpr_local_decode(r.zone, t.latitude / 1e7, t.longitude / 1e7, lat, lon, odd);
+        if (plausible_move(t, p, now, r)) {
+            commit_position(t, p, now);
+        } else if (fresh_pair(t, odd, now, r)) {
+            global_decode(t, odd, now);
+        }
+        return;
+    }
+    if (fresh_pair(t, odd, now, r) && global_decode(t, odd, now)) return;
+    const LinkGpsFix& fix = link_gps_fix();
+    if (fix.fix_type >= 3) {
+        const CprPosition p = cpr_local_decode(r.zone, fix.latitude / 1e7, fix.longitude / 1e7, lat, lon, odd);
+        const uint32_t d = track_distance_m(e7_to_deg(fix.latitude), e7_to_deg(fix.longitude),
+                                            static_cast<float>(p.lat), static_cast<float>(p.lon));
+        if (static_cast<float>(d) <= r.gps_range_m) commit_position(t, p, now);
+    }
 }
 
 bool adsb_gillham_altitude(uint32_t field12, int32_t* feet) {
@@ -187,7 +277,7 @@ bool adsb_gillham_altitude(uint32_t field12, int32_t* feet) {
 }
 
 // Airborne position, type codes 9..18 (barometric) and 20..22 (GNSS height).
-static void decode_airborne_position(AdsbTrack& t, const uint8_t* f, int tc) {
+static void decode_airborne_position(AdsbTrack& t, const uint8_t* f, int tc, uint32_t now) {
     if (t.air_ground == ADSB_ON_SURFACE) {
         clear_cpr_frames(t);
         t.air_ground = ADSB_AIRBORNE;
@@ -199,7 +289,8 @@ static void decode_airborne_position(AdsbTrack& t, const uint8_t* f, int tc) {
         t.altitude = n * 25 - 1000;
         t.valid |= ADSB_ALTITUDE;
     } else if (field == 0) {
-        t.altitude = 0;  // altitude not available; the valid bit stays as it was
+        t.altitude = 0;  // altitude not available
+        t.valid &= ~ADSB_ALTITUDE;
     } else {
         int32_t feet = 0;
         if (adsb_gillham_altitude(field, &feet)) {
@@ -208,17 +299,7 @@ static void decode_airborne_position(AdsbTrack& t, const uint8_t* f, int tc) {
         }
     }
     t.alt_is_gnss = tc >= 20 ? 1 : 0;
-
-    const bool odd = store_cpr_frame(t, f);
-    float ref_lat = 0.0f, ref_lon = 0.0f;
-    if (local_reference(t, &ref_lat, &ref_lon)) {
-        local_decode(t, 360.0f, ref_lat, ref_lon, odd);
-    } else if (t.odd_age && t.even_age) {
-        CprPosition p;
-        if (cpr_global_decode(360.0f, t.even_lat, t.odd_lat, t.even_lon, t.odd_lon, odd, &p)) {
-            commit_position(t, p);
-        }
-    }
+    decode_position(t, store_cpr_frame(t, f, now), now);
 }
 
 // Surface movement in thousandths of a knot for the 7-bit movement code;
@@ -243,46 +324,8 @@ static bool surface_speed(uint32_t m, uint32_t* speed) {
     return false;  // 0 no information, 125..127 reserved
 }
 
-static float distance_or_max(bool usable, float ref_lat, float ref_lon, float lat, float lon) {
-    return usable ? static_cast<float>(track_distance_m(ref_lat, ref_lon, lat, lon)) : 4.0e9f;
-}
-
-// Global surface decode: the pair fixes the position within one 90-degree
-// quadrant; the quadrant nearest the reference is taken, and only within 200 km.
-static void surface_global_decode(AdsbTrack& t, bool odd) {
-    CprPosition q;
-    if (!cpr_global_decode(90.0f, t.even_lat, t.odd_lat, t.even_lon, t.odd_lon, odd, &q)) return;
-    const LinkGpsFix& fix = link_gps_fix();
-    float ref_lat = fix.latitude / 1e7f, ref_lon = fix.longitude / 1e7f;
-    bool usable = true;
-    if (fix.latitude == 0 && fix.longitude == 0) {
-        double mlat = 0.0, mlon = 0.0;
-        traffic_mean_position(&mlat, &mlon);
-        ref_lat = static_cast<float>(mlat);
-        ref_lon = static_cast<float>(mlon);
-        usable = !(mlat == 0.0 && mlon == 0.0);
-    }
-    CprPosition p;
-    p.lat = distance_or_max(usable, ref_lat, ref_lon, q.lat, 0.0f) <
-                    distance_or_max(usable, ref_lat, ref_lon, q.lat - 90.0f, 0.0f)
-                ? q.lat
-                : q.lat - 90.0f;
-    float best = 0.0f;
-    for (int k = 0; k < 4; ++k) {
-        float lon = q.lon + 90.0f * k;
-        if (lon > 180.0f) lon -= 360.0f;
-        const float d = distance_or_max(usable, ref_lat, ref_lon, p.lat, lon);
-        if (k == 0 || d < best) {
-            best = d;
-            p.lon = lon;
-        }
-    }
-    if (best >= 200000.0f) return;
-    commit_position(t, p);
-}
-
 // Surface position, type codes 5..8.
-static void decode_surface_position(AdsbTrack& t, const uint8_t* f) {
+static void decode_surface_position(AdsbTrack& t, const uint8_t* f, uint32_t now) {
     if (t.air_ground != ADSB_ON_SURFACE) {
         clear_cpr_frames(t);
         t.valid &= ~ADSB_ALTITUDE;
@@ -305,14 +348,7 @@ static void decode_surface_position(AdsbTrack& t, const uint8_t* f) {
     }
     t.valid &= ~ADSB_ALTITUDE;
     t.vertical_rate = 0;
-
-    const bool odd = store_cpr_frame(t, f);
-    float ref_lat = 0.0f, ref_lon = 0.0f;
-    if (local_reference(t, &ref_lat, &ref_lon)) {
-        local_decode(t, 90.0f, ref_lat, ref_lon, odd);
-    } else if (t.odd_age && t.even_age) {
-        surface_global_decode(t, odd);
-    }
+    decode_position(t, store_cpr_frame(t, f, now), now);
 }
 
 // Airborne velocity, type code 19. The variant for DF 18 with CF 2 or 5
@@ -393,7 +429,24 @@ static void decode_identification(AdsbTrack& t, const uint8_t* f, int tc) {
     t.valid |= ADSB_CALLSIGN;
 }
 
+// The message field by its type code.
+static void decode_message(AdsbTrack& t, const uint8_t* frame, bool rebroadcast, uint32_t now) {
+    const int tc = frame[4] >> 3;
+    if (tc >= 1 && tc <= 4) {
+        decode_identification(t, frame, tc);
+    } else if (tc >= 5 && tc <= 8) {
+        decode_surface_position(t, frame, now);
+    } else if ((tc >= 9 && tc <= 18) || (tc >= 20 && tc <= 22)) {
+        decode_airborne_position(t, frame, tc, now);
+    } else if (tc == 19) {
+        decode_velocity(t, frame, rebroadcast);
+    } else if (tc == 28 && (frame[4] & 7) == 1) {
+        t.emergency = frame[5] >> 5;
+    }
+}
+
 const AdsbTrack* adsb_apply_frame(const uint8_t* frame, size_t length, uint32_t /*timestamp*/) {
+    const uint32_t now = dev_ticks();
     if (!frame || length != 14) return nullptr;
     if (!modes_parity_ok(frame, length)) return nullptr;
     const uint8_t df = frame[0] >> 3, cf = frame[0] & 7;
@@ -405,24 +458,16 @@ const AdsbTrack* adsb_apply_frame(const uint8_t* frame, size_t length, uint32_t 
     AdsbTrack* t = const_cast<AdsbTrack*>(adsb_find_track(address));
     if (!t) t = allocate_track(address);
     if (!t) return nullptr;
-    if (cls == kDrop) return t;
-
     // Once a track is fed by a better source, worse sources are ignored.
-    if (cls > t->source_class && t->freshness > 55) return t;
-    t->source_class = static_cast<uint8_t>(cls);
-    t->freshness = ADSB_FRESH;
-
-    const int tc = frame[4] >> 3;
-    if (tc >= 1 && tc <= 4) {
-        decode_identification(*t, frame, tc);
-    } else if (tc >= 5 && tc <= 8) {
-        decode_surface_position(*t, frame);
-    } else if ((tc >= 9 && tc <= 18) || (tc >= 20 && tc <= 22)) {
-        decode_airborne_position(*t, frame, tc);
-    } else if (tc == 19) {
-        decode_velocity(*t, frame, df == 18 && (cf == 2 || cf == 5));
-    } else if (tc == 28 && (frame[4] & 7) == 1) {
-        t->emergency = frame[5] >> 5;
+    if (cls != kDrop && !(cls > t->source_class && t->freshness > 55)) {
+        t->source_class = static_cast<uint8_t>(cls);
+        t->freshness = ADSB_FRESH;
+        decode_message(*t, frame, df == 18 && (cf == 2 || cf == 5), now);
+    }
+    // A position too old to serve as a reference no longer tells where the
+    // aircraft is: the track stops carrying it until a new one is decoded.
+    if ((t->valid & ADSB_POSITION) && now - t->position_time > rules_for(t->air_ground).reference_ticks) {
+        t->valid &= ~ADSB_POSITION;
     }
     return t;
 }

@@ -10,7 +10,7 @@
 
 // AdsbTrack::valid bits.
 enum : uint16_t {
-    ADSB_POSITION = 0x1,
+    ADSB_POSITION = 0x1,  // current: dropped at the first frame 10 s (airborne) or 50 s (surface) after its decode
     ADSB_ALTITUDE = 0x2,
     ADSB_TRACK = 0x4,
     ADSB_SPEED = 0x8,
@@ -43,6 +43,8 @@ struct AdsbTrack {
     int16_t gnss_baro_diff = 0;    // feet
     uint8_t source_class = 0;      // 0 (best) .. 7
     uint8_t odd_age = 0, even_age = 0;  // 25 once a frame of that parity is stored
+    uint32_t odd_time = 0, even_time = 0;  // device ticks (10 ms) when each stored frame arrived
+    uint32_t position_time = 0;    // device ticks of the last position decode
     uint16_t valid = 0;            // ADSB_... bits
     uint8_t emergency = 0;         // emergency/priority status, 3 bits
     uint8_t alt_is_gnss = 0;       // altitude from a GNSS-height position message
@@ -58,7 +60,8 @@ void adsb_decoder_init();
 // Applies one Mode S frame (7 or 14 bytes) to the track table. Returns the
 // track it was applied to, or nullptr when the frame is not a valid extended
 // squitter (length, parity, format, address) or no record can be had.
-// The receive time stamp is not used by the decoding.
+// Frames are timed by the device tick counter, which the host's frame tick
+// advances; the link module's receive time stamp is not used.
 const AdsbTrack* adsb_apply_frame(const uint8_t* frame, size_t length, uint32_t timestamp);
 
 // The track with this address, or nullptr.

@@ -22,6 +22,15 @@ constexpr int64_t kNlTransitions[] = {
 };
 static_assert(sizeof kNlTransitions / sizeof kNlTransitions[0] == 58, "NL 59 down to 2");
 
+constexpr int64_t kCprUnits = 131072;  // 2^17
+constexpr int64_t kCprHalf = kCprUnits / 2;
+
+// Floor of a / b for b > 0.
+int64_t floor_div(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
 // Modulo into 0..n for a possibly negative integer.
 int64_t mod_pos(int64_t a, int64_t n) {
     const int64_t r = a % n;
@@ -30,8 +39,8 @@ int64_t mod_pos(int64_t a, int64_t n) {
 
 }  // namespace
 
-int cpr_nl(float lat) {
-    const double a = std::fabs(static_cast<double>(lat));
+int cpr_nl(double lat) {
+    const double a = std::fabs(lat);
     if (!(a < 87.0)) return 1;  // also NaN
     const int64_t scaled = static_cast<int64_t>(a * 1e10);
     for (int k = 0; k < 58; ++k) {
@@ -40,22 +49,24 @@ int cpr_nl(float lat) {
     return 1;
 }
 
-float cpr_zone_value(float reference, float z, uint32_t c) {
-    float m = std::fmod(reference, z);
-    if (m < 0.0f) m += z;
-    const float frac = static_cast<float>(c) / kCprScale;
-    const float j = std::floor(reference / z) + std::floor(m / z + 0.5f - frac);
+double cpr_zone_value(double reference, double z, uint32_t c) {
+    // floor(reference / z) + floor(frac(reference / z) + 0.5 - c) in one
+    // rounding: computed as two terms, the integer part and the fraction can
+    // disagree about which side of an edge the reference lies on, and the
+    // result lands a whole zone away.
+    const double frac = static_cast<double>(c) / kCprScale;
+    const double j = std::floor(reference / z + 0.5 - frac);
     return z * (j + frac);
 }
 
-CprPosition cpr_local_decode(float x, float ref_lat, float ref_lon, uint32_t lat_cpr, uint32_t lon_cpr, bool odd) {
+CprPosition cpr_local_decode(double x, double ref_lat, double ref_lon, uint32_t lat_cpr, uint32_t lon_cpr, bool odd) {
     CprPosition p;
-    const float dlat = odd ? x / 59.0f : x / 60.0f;
+    const double dlat = odd ? x / 59.0 : x / 60.0;
     p.lat = cpr_zone_value(ref_lat, dlat, lat_cpr);
-    if (p.lat >= -360.0f && p.lat <= -270.0f) p.lat += 360.0f;
+    if (p.lat >= -360.0 && p.lat <= -270.0) p.lat += 360.0;
     const int n = cpr_nl(p.lat);
     const int zones = odd ? (n - 1 > 1 ? n - 1 : 1) : (n > 1 ? n : 1);
-    p.lon = cpr_zone_value(ref_lon, x / static_cast<float>(zones), lon_cpr);
+    p.lon = cpr_zone_value(ref_lon, x / zones, lon_cpr);
     return p;
 }
 
@@ -76,6 +87,41 @@ bool cpr_global_decode(float x, uint32_t even_lat, uint32_t odd_lat, uint32_t ev
     const float c = static_cast<float>(odd_newest ? odd_lon : even_lon) / kCprScale;
     float lon = (x / static_cast<float>(ni)) * (static_cast<float>(mod_pos(m, ni)) + c);
     if (lon > 180.0f) lon -= 360.0f;
+    if (out) {
+        out->lat = lat;
+        out->lon = lon;
+    }
+    return true;
+}
+
+bool cpr_surface_global_decode(uint32_t even_lat, uint32_t odd_lat, uint32_t even_lon, uint32_t odd_lon,
+                               bool odd_newest, double ref_lat, double ref_lon, CprPosition* out) {
+    const int64_t j = floor_div(59 * int64_t(even_lat) - 60 * int64_t(odd_lat) + kCprHalf, kCprUnits);
+    double lat0 = (90.0 / 60.0) * (static_cast<double>(mod_pos(j, 60)) + even_lat / kCprScale);
+    double lat1 = (90.0 / 59.0) * (static_cast<double>(mod_pos(j, 59)) + odd_lat / kCprScale);
+    // Both lie in 0..90; a southern aircraft is 90 degrees further south.
+    const double newest = odd_newest ? lat1 : lat0;
+    if (std::fabs(newest - 90.0 - ref_lat) < std::fabs(newest - ref_lat)) {
+        lat0 -= 90.0;
+        lat1 -= 90.0;
+    }
+    if (cpr_nl(lat0) != cpr_nl(lat1)) return false;
+    const double lat = odd_newest ? lat1 : lat0;
+    const int64_t n = cpr_nl(lat);
+    const int64_t m = floor_div((n - 1) * int64_t(even_lon) - n * int64_t(odd_lon) + kCprHalf, kCprUnits);
+    const int64_t ni = odd_newest ? (n - 1 > 1 ? n - 1 : 1) : (n > 1 ? n : 1);
+    const double c = (odd_newest ? odd_lon : even_lon) / kCprScale;
+    const double quadrant_lon = (90.0 / static_cast<double>(ni)) * (static_cast<double>(mod_pos(m, ni)) + c);
+    double lon = quadrant_lon, best = 1e9;
+    for (int k = 0; k < 4; ++k) {
+        double candidate = quadrant_lon + 90.0 * k;
+        if (candidate > 180.0) candidate -= 360.0;
+        const double off = std::fabs(std::remainder(candidate - ref_lon, 360.0));
+        if (off < best) {
+            best = off;
+            lon = candidate;
+        }
+    }
     if (out) {
         out->lat = lat;
         out->lon = lon;

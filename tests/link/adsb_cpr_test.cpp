@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+
+#include "tests/link/adsb_frames.h"
 
 TEST(Cpr, LongitudeZoneCount) {
     struct Case {
@@ -51,6 +54,51 @@ TEST(Cpr, ZoneValueNegativeReference) {
     // Reference -0.1 in 6-degree zones: fraction 0.99 lies just below zero.
     EXPECT_NEAR(cpr_zone_value(-0.1f, 6.0f, 129761), -0.06, 1e-3);
     EXPECT_NEAR(cpr_zone_value(-0.1f, 6.0f, 1311), 0.06, 1e-3);
+}
+
+// References a few single-precision steps either side of every latitude zone
+// edge and of the longitude zone edges at a set of latitudes, with aircraft
+// just across the edge: the decode lands in the aircraft's own zone, never one
+// zone off.
+TEST(Cpr, LocalDecodeAroundReferencesOnZoneEdges) {
+    using namespace adsb_frames;
+    int failures = 0;
+    std::string first;
+    auto check = [&](double ref_lat, double ref_lon, double lat, double lon, bool odd) {
+        const Encoded e = cpr_encode(lat, lon, odd, false);
+        const CprPosition p = cpr_local_decode(360.0f, ref_lat, ref_lon, e.lat, e.lon, odd);
+        if (std::fabs(p.lat - e.rlat) < 2e-5 && std::fabs(std::remainder(p.lon - e.rlon, 360.0)) < 2e-5) return;
+        if (++failures <= 5) {
+            first += "\n  reference " + std::to_string(ref_lat) + ", " + std::to_string(ref_lon) + " gave " +
+                     std::to_string(p.lat) + ", " + std::to_string(p.lon);
+        }
+    };
+    // Reference nudged `steps` single-precision steps from the edge.
+    auto nudged = [](double edge, int steps) {
+        float f = float(edge);
+        for (int s = 0; s < std::abs(steps); ++s) f = std::nextafter(f, steps > 0 ? 1e9f : -1e9f);
+        return double(f);
+    };
+    for (const bool odd : {false, true}) {
+        const double dlat = 360.0 / (odd ? 59.0 : 60.0);
+        for (int k = -14; k <= 14; ++k) {
+            const double edge = k * dlat;
+            for (int steps = -4; steps <= 4; ++steps) {
+                for (const double across : {-0.01, 0.01}) check(nudged(edge, steps), 20.0, edge + across, 20.0, odd);
+            }
+        }
+        for (const double lat : {0.5, 33.9, -37.1, 52.3, 61.2, -70.4}) {
+            const double rlat = cpr_encode(lat, 0.0, odd, false).rlat;
+            const int zones = std::max(nl_exact(rlat) - (odd ? 1 : 0), 1);
+            for (int k = -zones / 2; k <= zones / 2; ++k) {
+                const double edge = k * 360.0 / zones;
+                for (int steps = -4; steps <= 4; ++steps) {
+                    for (const double across : {-0.01, 0.01}) check(rlat, nudged(edge, steps), rlat, edge + across, odd);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << first;
 }
 
 TEST(Cpr, TrackDistance) {

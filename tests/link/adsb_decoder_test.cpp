@@ -407,7 +407,7 @@ TEST_F(AdsbTest, AltitudeCodings) {
     EXPECT_TRUE(t->valid & ADSB_ALTITUDE);
     t = apply(squitter(17, 5, 0x600000, position_me(11, 0, true, 0, 0)));
     EXPECT_EQ(t->altitude, 0);
-    EXPECT_TRUE(t->valid & ADSB_ALTITUDE);  // code 0 leaves the valid bit alone
+    EXPECT_FALSE(t->valid & ADSB_ALTITUDE);  // code 0: no altitude available
     EXPECT_EQ(t->alt_is_gnss, 0);
     t = apply(squitter(17, 5, 0x600000, position_me(20, 0x0C1 | 0x10, false, 0, 0)));
     EXPECT_TRUE(t->alt_is_gnss);

@@ -5,6 +5,7 @@
 // the decoder under test.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "device/sim_devices.h"
 #include "link/adsb_decoder.h"
 #include "link/frame_parser.h"
 #include "link/gdl90_framing.h"
 #include "link/gdl90_reports.h"
 #include "link/link_messages.h"
 #include "link/modes_parity.h"
+#include "tests/link/adsb_frames.h"
 #include "tests/link/fake_link_port.h"
 #include "traffic/traffic_store.h"
 
@@ -158,4 +160,38 @@ TEST(AdsbTraffic, ShortFrameGivesAddressOnly) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->valid_flags, uint32_t(TRF_ADDRESS));
     EXPECT_EQ(adsb_find_track(0x4840D6), nullptr);
+}
+
+// What the traffic page shows follows the track: a position no longer current
+// and an altitude reported as not available leave the target, so the page
+// never draws an aircraft where it was long ago or at 0 ft.
+TEST(AdsbTraffic, StalePositionAndMissingAltitudeLeaveTheTarget) {
+    using adsb_frames::position_frame;
+    link_receive_init();
+    report_decoder_init();
+    adsb_decoder_init();
+    constexpr uint32_t kAddress = 0x3C6586;
+    ASSERT_TRUE(send_frame(position_frame(kAddress, 50.03, 8.57, false)));
+    dev_tick_advance(50);
+    ASSERT_TRUE(send_frame(position_frame(kAddress, 50.03, 8.57, true)));
+    const TrafficRecord* r = traffic_find_by_address(kAddress);
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->valid_flags & TRF_POSITION);
+    EXPECT_EQ(r->pressure_altitude_ft, 38000);
+
+    // Velocity 5 s later: the position is still the aircraft's.
+    const adsb_frames::Bytes velocity = adsb_frames::squitter(17, 5, kAddress, adsb_frames::velocity_me(1, false, 101, false, 1));
+    dev_tick_advance(500);
+    ASSERT_TRUE(send_frame(velocity));
+    EXPECT_TRUE(r->valid_flags & TRF_POSITION);
+    // 12 s after the last position it is not.
+    dev_tick_advance(700);
+    ASSERT_TRUE(send_frame(velocity));
+    EXPECT_FALSE(r->valid_flags & TRF_POSITION);
+    EXPECT_TRUE(r->valid_flags & TRF_GROUND_SPEED);
+
+    // Altitude code 0 in a position message: no altitude, not 0 ft.
+    const adsb_frames::Encoded e = adsb_frames::cpr_encode(50.03, 8.57, false, false);
+    ASSERT_TRUE(send_frame(adsb_frames::squitter(17, 5, kAddress, adsb_frames::position_me(11, 0, false, e.lat, e.lon))));
+    EXPECT_FALSE(r->valid_flags & (TRF_PRESSURE_ALT | TRF_GEO_ALT));
 }
