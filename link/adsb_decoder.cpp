@@ -183,12 +183,18 @@ static bool recent_position(const AdsbTrack& t, uint32_t now, const PositionRule
 // to spare for the frames' timing and the CPR grid. An aircraft decoded into
 // the wrong zone jumps by the difference of the even and odd zone sizes
 // (several kilometres) at its next frame of the other parity and fails here.
+// The distance is measured on the flat map around the old position, which for
+// the few hundred kilometres a decode can move differs from the great circle
+// by far less than the margin.
 static bool plausible_move(const AdsbTrack& t, const CprPosition& p, uint32_t now, const PositionRules& r) {
-    const float seconds = static_cast<float>(now - t.position_time) / 100.0f;
-    const float allowed = r.max_speed_mps * (seconds + 1.0f) + 100.0f;
-    const uint32_t moved = track_distance_m(e7_to_deg(t.latitude), e7_to_deg(t.longitude),
-                                            static_cast<float>(p.lat), static_cast<float>(p.lon));
-    return static_cast<float>(moved) <= allowed;
+    const double seconds = (now - t.position_time) / 100.0;
+    const double allowed = r.max_speed_mps * (seconds + 1.0) + 100.0;
+    const double old_lat = t.latitude / 1e7, old_lon = t.longitude / 1e7;
+    constexpr double kMetresPerDegree = 6371008.0 * 3.14159265358979323846 / 180.0;
+    const double north = (p.lat - old_lat) * kMetresPerDegree;
+    const double east = std::remainder(p.lon - old_lon, 360.0) * kMetresPerDegree *
+                        std::cos(old_lat * (3.14159265358979323846 / 180.0));
+    return north * north + east * east <= allowed * allowed;
 }
 
 // Global surface decode: the pair fixes the position within a quadrant; the
