@@ -10,5 +10,6 @@
 // the mask 320 by 240. False with a reason when one is damaged.
 bool builtin_art_load(std::vector<Pixel>* bezel, std::vector<Pixel>* mask, std::string* error);
 
-// Writes an opaque picture as a PNG file (screenshots).
+// Writes an opaque picture as a PNG file (screenshots), through
+// safe_file_write: a failure leaves the file that was there as it was.
 bool png_write_file(const char* path, const Pixel* pixels, int w, int h, std::string* error);

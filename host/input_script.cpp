@@ -1,56 +1,167 @@
 #include "host/input_script.h"
 
-#include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-bool input_script_parse(const std::string& text, std::vector<ScriptedMouseEvent>* events, std::string* error) {
-    events->clear();
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    uint64_t last = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        const size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#') continue;
-        std::istringstream fields(line);
-        double seconds = 0;
-        std::string action, extra;
-        long x = 0, y = 0;
-        auto fail = [&](const char* why) {
-            *error = "line " + std::to_string(number) + ": " + why + " (expected \"<seconds> down|up <x> <y>\")";
-            return false;
-        };
-        if (!(fields >> seconds >> action >> x >> y)) return fail("cannot read it");
-        if (fields >> extra) return fail("unexpected text after the coordinates");
-        if (!std::isfinite(seconds) || seconds < 0 || seconds > 1e7) return fail("time out of range");
-        if (action != "down" && action != "up") return fail("action must be down or up");
-        if (x < -32768 || x > 32767 || y < -32768 || y > 32767) return fail("coordinate out of range");
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "host/decimal_text.h"
+
+namespace {
+
+constexpr const char* kForm = "expected \"<seconds> down|up <x> <y>\"";
+
+// Splits a line at blanks (spaces, tabs); at most max_fields, one more means
+// too many.
+size_t split_fields(std::string_view line, std::string_view* fields, size_t max_fields) {
+    size_t n = 0;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i == line.size()) break;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (n == max_fields) return max_fields + 1;
+        fields[n++] = line.substr(start, i - start);
+    }
+    return n;
+}
+
+// The script read so far: the events, the line number, the time order.
+struct ScriptParser {
+    std::vector<ScriptedMouseEvent>* events;
+    std::string* error;
+    size_t line_number = 0;
+    uint64_t last_ms = 0;
+
+    bool fail(const std::string& why) {
+        *error = "line " + std::to_string(line_number) + ": " + why;
+        return false;
+    }
+
+    bool line(std::string_view text) {
+        ++line_number;
+        if (text.size() > INPUT_SCRIPT_LINE_MAX)
+            return fail("longer than " + std::to_string(INPUT_SCRIPT_LINE_MAX) + " characters");
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        const size_t first = text.find_first_not_of(" \t");
+        if (first == std::string_view::npos || text[first] == '#') return true;
+        std::array<std::string_view, 4> f;
+        const size_t n = split_fields(text, f.data(), f.size());
+        if (n > f.size()) return fail(std::string("unexpected text after the coordinates (") + kForm + ")");
+        if (n < f.size()) return fail(std::string("cannot read it (") + kForm + ")");
         ScriptedMouseEvent ev;
-        ev.time_ms = static_cast<uint64_t>(std::llround(seconds * 1000.0));
-        if (ev.time_ms < last) return fail("events must be in time order");
-        last = ev.time_ms;
-        ev.down = action == "down";
+        if (!decimal_seconds_parse(f[0], INPUT_SCRIPT_TIME_MAX_MS, &ev.time_ms))
+            return fail("the time must be plain decimal seconds from 0 to 86400, not \"" + std::string(f[0]) + "\"");
+        if (f[1] != "down" && f[1] != "up") return fail(std::string("action must be down or up (") + kForm + ")");
+        int64_t x = 0, y = 0;
+        if (!decimal_int_parse(f[2], -32768, 32767, &x) || !decimal_int_parse(f[3], -32768, 32767, &y))
+            return fail("coordinates must be plain decimal integers from -32768 to 32767");
+        if (ev.time_ms < last_ms) return fail("events must be in time order");
+        if (events->size() >= INPUT_SCRIPT_EVENTS_MAX)
+            return fail("more than " + std::to_string(INPUT_SCRIPT_EVENTS_MAX) + " events");
+        last_ms = ev.time_ms;
+        ev.down = f[1] == "down";
         ev.x = static_cast<int>(x);
         ev.y = static_cast<int>(y);
         events->push_back(ev);
+        return true;
+    }
+};
+
+}  // namespace
+
+bool input_script_parse(const std::string& text, std::vector<ScriptedMouseEvent>* events, std::string* error) {
+    events->clear();
+    ScriptParser parser{events, error};
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const size_t nl = rest.find('\n');
+        if (!parser.line(rest.substr(0, nl))) {
+            events->clear();
+            return false;
+        }
+        if (nl == std::string_view::npos) break;
+        rest.remove_prefix(nl + 1);
     }
     return true;
 }
 
 bool input_script_load(const char* path, std::vector<ScriptedMouseEvent>* events, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = std::string("cannot open input script ") + path;
+    events->clear();
+    const std::string name = path ? path : "";
+    if (name.empty()) {
+        *error = "the input script needs a file name";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!input_script_parse(text.str(), events, error)) {
-        *error = std::string(path) + ": " + *error;
+    // O_NONBLOCK: opening a named pipe must not wait for a writer; it is
+    // refused below like every other file that is not a regular one.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot open input script " + name + ": " + std::strerror(errno);
         return false;
     }
-    return true;
+    struct stat st{};
+    bool ok = true;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = "input script " + name + " is not a regular file";
+        ok = false;
+    } else if (static_cast<uint64_t>(st.st_size) > INPUT_SCRIPT_FILE_MAX) {
+        *error = "input script " + name + " is larger than " + std::to_string(INPUT_SCRIPT_FILE_MAX >> 20) + " MiB";
+        ok = false;
+    }
+    // Read in blocks and parse line by line: memory stays at one line plus
+    // the events, whatever the file holds.
+    ScriptParser parser{events, error};
+    std::string line;
+    std::array<char, 65536> block;
+    uint64_t total = 0;
+    bool bad_line = false;
+    auto finish_line = [&]() {
+        if (!parser.line(line)) bad_line = true;
+        line.clear();
+        return !bad_line;
+    };
+    while (ok && !bad_line) {
+        const ssize_t n = read(fd, block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = "cannot read input script " + name + ": " + std::strerror(errno);
+            ok = false;
+            break;
+        }
+        total += static_cast<uint64_t>(n);
+        if (total > INPUT_SCRIPT_FILE_MAX) {  // it grew while being read
+            *error = "input script " + name + " is larger than " + std::to_string(INPUT_SCRIPT_FILE_MAX >> 20) + " MiB";
+            ok = false;
+            break;
+        }
+        if (n == 0) {
+            if (!line.empty()) finish_line();  // a last line without a newline
+            break;
+        }
+        std::string_view chunk(block.data(), static_cast<size_t>(n));
+        while (!chunk.empty() && !bad_line) {
+            const size_t nl = chunk.find('\n');
+            line.append(chunk.substr(0, std::min(nl, INPUT_SCRIPT_LINE_MAX + 1 - line.size())));
+            if (line.size() > INPUT_SCRIPT_LINE_MAX) {
+                finish_line();  // refused at once, without reading the rest of it
+            } else if (nl != std::string_view::npos) {
+                finish_line();
+                chunk.remove_prefix(nl + 1);
+            } else {
+                break;
+            }
+        }
+    }
+    ok = ok && !bad_line;
+    close(fd);
+    if (bad_line) *error = name + ": " + *error;
+    if (!ok) events->clear();
+    return ok;
 }

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <linux/filter.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
 
+#include "host/decimal_text.h"
 #include "host/user_message.h"
 
 namespace {
@@ -20,6 +22,8 @@ struct LinkSocket {
     bool open = false;          // link_open: the socket is set up
     uint32_t peer_addr = 0;     // network byte order
     uint16_t peer_port = 0;     // network byte order
+    uint32_t bound_addr = 0;    // host byte order; 0 when bound to every interface
+    bool kernel_filter = false; // the socket filter for the peer's address is attached
     // Datagram being handed out byte by byte.
     std::array<uint8_t, LINK_DATAGRAM_MAX> rx{};
     uint32_t pending = 0;       // its length, 0 when none
@@ -37,19 +41,56 @@ void show_failure(const char* format, int code) {
 
 // A decimal number in lo..hi with nothing else around it.
 bool parse_number(const char* text, long lo, long hi, long* out) {
-    if (text == nullptr || *text < '0' || *text > '9') return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi) return false;
-    *out = v;
+    int64_t v = 0;
+    if (!decimal_int_parse(text, lo, hi, &v)) return false;
+    *out = static_cast<long>(v);
     return true;
+}
+
+// The local address that reaches the peer: 127.0.0.1 for a peer on
+// loopback, otherwise the source address the routing table picks for it
+// (connecting a probe socket looks the route up and sends nothing). With no
+// route yet (the module's network not joined) the link listens on every
+// interface; the socket filter still keeps out everyone but the peer.
+uint32_t local_address_for(uint32_t peer_h, uint16_t peer_port) {
+    if ((peer_h >> 24) == 127) return INADDR_LOOPBACK;
+    const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (probe < 0) return INADDR_ANY;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(peer_h);
+    to.sin_port = htons(peer_port);
+    uint32_t local = INADDR_ANY;
+    sockaddr_in me{};
+    socklen_t len = sizeof me;
+    if (connect(probe, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&me), &len) == 0)
+        local = ntohl(me.sin_addr.s_addr);
+    close(probe);
+    return local;
+}
+
+// A classic BPF socket filter that lets in only datagrams whose IPv4 source
+// address is the peer's: a flood from anyone else is dropped by the kernel
+// before it takes room in the socket's queue, so it cannot push the peer's
+// datagrams out. The port is not checked, as in the user-space check.
+bool attach_peer_filter(int fd, uint32_t peer_h) {
+    sock_filter code[] = {
+        // IPv4 header, bytes 12..15: the source address (loaded big-endian).
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<uint32_t>(SKF_NET_OFF + 12)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, peer_h, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),  // the whole datagram
+        BPF_STMT(BPF_RET | BPF_K, 0),            // nothing of it
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+    return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
 }
 
 // Takes the next datagram from the socket into the buffer. Drops datagrams
 // from anyone but the peer and datagrams longer than the buffer, and keeps
 // going while more are queued, so a poll never waits and a flood of foreign
-// datagrams cannot hide the peer's for long. Returns false when nothing is
+// datagrams cannot hide the peer's for long (the socket filter keeps them
+// out in the first place; this check is the second line). Returns false when nothing is
 // queued, or after a bounded number of drops in one call (the next poll goes on).
 constexpr int kDropsPerCall = 256;
 
@@ -150,11 +191,16 @@ bool link_transport_open(const LinkSettings& settings) {
         show_failure("Socket failed with error %d", errno);
         return false;
     }
+    // The filter goes on before the bind, so not one foreign datagram is
+    // queued in between. Without it (a kernel without socket filters) the
+    // user-space check alone keeps foreign datagrams from the instrument.
+    const bool filtered = attach_peer_filter(fd, settings.peer_addr);
     // No SO_REUSEADDR: a second instance on the same port must fail to bind
     // instead of silently sharing it.
+    const uint32_t bound = local_address_for(settings.peer_addr, settings.peer_port);
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_addr.s_addr = htonl(bound);
     local.sin_port = htons(settings.local_port);
     if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
         const int code = errno;
@@ -170,6 +216,8 @@ bool link_transport_open(const LinkSettings& settings) {
     // Receiving uses MSG_DONTWAIT: a poll that finds nothing returns at once
     // (a 1 ms receive time-out would really wait the kernel's timer tick).
     s_sock.fd = fd;
+    s_sock.bound_addr = bound;
+    s_sock.kernel_filter = filtered;
     s_sock.peer_addr = htonl(settings.peer_addr);
     s_sock.peer_port = htons(settings.peer_port);
     s_sock.open = true;
@@ -213,6 +261,9 @@ void dev_link_write(int /*port*/, const uint8_t* bytes, size_t length) {
                              reinterpret_cast<const sockaddr*>(&to), sizeof to);
     if (n >= 0) ++s_sock.stats.sent;
 }
+
+uint32_t link_transport_bound_address() { return s_sock.bound_addr; }
+bool link_transport_peer_filtered() { return s_sock.kernel_filter; }
 
 LinkTransportStats link_transport_stats() {
     return s_sock.stats;

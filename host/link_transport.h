@@ -25,12 +25,19 @@ struct LinkSettings {
 // false with a readable reason in *error and leaves *out unchanged.
 bool link_settings_parse(const char* peer, const char* port, LinkSettings* out, std::string* error);
 
-// Opens the socket bound to the local port. On failure shows one message
+// Opens the socket on the local port of the address that reaches the peer
+// (127.0.0.1 for a peer on loopback), with a kernel filter that lets in only
+// the peer's datagrams. On failure shows one message
 // ("Failed to bind to socket with error %d" and the like), leaves the link
 // closed and returns false; the instrument runs on without a link.
 bool link_transport_open(const LinkSettings& settings);
 void link_transport_close();
 bool link_transport_is_open();
+
+// The local address the link is bound to (host byte order; 0 for every
+// interface), and whether the kernel filters by the peer's address.
+uint32_t link_transport_bound_address();
+bool link_transport_peer_filtered();
 
 struct LinkTransportStats {
     uint64_t datagrams = 0;        // delivered

@@ -1,18 +1,17 @@
 #include "host/platform/command_line.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <cstdint>
-#include <cstring>
+#include <string_view>
 
 #include "device/param_store.h"
+#include "host/decimal_text.h"
 
 const char* const USAGE_TEXT =
     "usage: zr40sim [options]\n"
     "  Simulator of the ZR-40-E electronic flight instrument.\n"
     "\n"
-    "  --link-peer HOST[:PORT]  the link module's IPv4 address (default 127.0.0.1:4001)\n"
+    "  --link-peer HOST[:PORT]  the link module's IPv4 address (default 127.0.0.1:4001); only its\n"
+    "                           datagrams are let in, on the local address that reaches it\n"
     "  --link-port N            local UDP port of the link (default 4000)\n"
     "  --no-dialogs             report a link failure on stderr only, without a dialog\n"
     "  --gps gpsd[:HOST[:PORT]]\n"
@@ -20,11 +19,12 @@ const char* const USAGE_TEXT =
     "  --gps DEVICE[:BAUD]      read the GPS from a serial receiver, raw 8N1 (default 4800 baud)\n"
     "  --gps-file FILE          replay a recorded NMEA log at the pace of its RMC time stamps\n"
     "  --headless               run without a window, on a virtual clock\n"
-    "  --seconds N              headless: simulated seconds to run (default 10)\n"
+    "  --seconds N              headless: simulated seconds to run (default 10, at most 86400)\n"
     "  --fast                   headless: run as fast as possible instead of in real time\n"
     "  --screenshot FILE        headless: write the final 480x625 window image as PNG\n"
     "  --display-shot FILE      headless: write the final 320x240 display frame as PNG\n"
     "  --input FILE             headless: replay mouse events, one a line: \"1.50 down 232 422\"\n"
+    "                           (lines of at most 4096 characters, at most 1000000 events, 64 MiB)\n"
     "  --frame-hash             headless: print one FNV-1a hash over every presented display frame\n"
     "  --param N=V              set parameter word N (0..199) to V after the defaults load\n"
     "  --version                print the version and exit\n"
@@ -33,21 +33,13 @@ const char* const USAGE_TEXT =
 namespace {
 
 // "N=V": plain decimal, N a parameter word, V a signed 32-bit value.
-bool param_override_parse(const char* text, ParamOverride* out) {
-    const char* eq = std::strchr(text, '=');
-    if (eq == nullptr || eq == text || eq[1] == '\0') return false;
-    auto decimal = [](const char* begin, const char* end, bool sign_ok, long long* value) {
-        const char* p = begin;
-        if (sign_ok && p < end && *p == '-') ++p;
-        if (p == end || end - p > 10) return false;
-        for (const char* c = p; c < end; ++c)
-            if (*c < '0' || *c > '9') return false;
-        *value = std::strtoll(begin, nullptr, 10);
-        return true;
-    };
-    long long index = 0, value = 0;
-    if (!decimal(text, eq, false, &index) || index >= PARAM_COUNT) return false;
-    if (!decimal(eq + 1, eq + std::strlen(eq), true, &value) || value < INT32_MIN || value > INT32_MAX) return false;
+bool param_override_parse(const std::string& text, ParamOverride* out) {
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos) return false;
+    int64_t index = 0, value = 0;
+    if (!decimal_int_parse(std::string_view(text).substr(0, eq), 0, PARAM_COUNT - 1, &index) ||
+        !decimal_int_parse(std::string_view(text).substr(eq + 1), INT32_MIN, INT32_MAX, &value))
+        return false;
     out->index = static_cast<int>(index);
     out->value = static_cast<int32_t>(value);
     return true;
@@ -66,7 +58,7 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char** v) {
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 *error = "option " + arg + " needs a value";
                 return false;
             }
@@ -91,13 +83,13 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
             out->window_options.dialogs = false;
         } else if (arg == "--seconds") {
             if (!value(&v)) return false;
-            char* end = nullptr;
-            errno = 0;
-            const double s = std::strtod(v, &end);
-            if (errno || end == v || *end || !std::isfinite(s) || s < 0 || s > 1e6) {
-                *error = std::string("--seconds needs a number of seconds from 0 to 1000000, not \"") + v + "\"";
+            uint64_t ms = 0;
+            if (!decimal_seconds_parse(v, HEADLESS_SECONDS_MAX * 1000, &ms)) {
+                *error = std::string("--seconds needs plain decimal seconds from 0 to ") +
+                         std::to_string(HEADLESS_SECONDS_MAX) + " (a day), not \"" + v + "\"";
                 return false;
             }
+            const double s = static_cast<double>(ms) / 1000.0;
             out->headless_options.seconds = s;
             mark_headless();
         } else if (arg == "--screenshot") {

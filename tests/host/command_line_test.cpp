@@ -36,6 +36,10 @@ TEST(CommandLine, OptionsAndDefaults) {
     EXPECT_EQ(cl.headless_options.host.link.peer_port, 5000);
     EXPECT_EQ(cl.headless_options.host.link.local_port, 5001);
     EXPECT_FALSE(cl.headless_options.frame_hash);
+    ASSERT_TRUE(parse({"--headless", "--seconds", "86400"}, &cl, &error)) << error;
+    EXPECT_DOUBLE_EQ(cl.headless_options.seconds, 86400.0);
+    ASSERT_TRUE(parse({"--headless", "--seconds", ".025"}, &cl, &error)) << error;
+    EXPECT_DOUBLE_EQ(cl.headless_options.seconds, 0.025);
 
     // Developer options: the frame hash, and parameter words for both backends.
     ASSERT_TRUE(parse({"--headless", "--frame-hash", "--param", "29=2", "--param", "37=-2"}, &cl, &error)) << error;
@@ -59,6 +63,12 @@ TEST(CommandLine, RefusesBadInput) {
         {"--headless", "--seconds"},      // value missing
         {"--headless", "--seconds", "x"}, // not a number
         {"--headless", "--seconds", "-1"},
+        {"--headless", "--seconds", " 1"},    // plain decimal only
+        {"--headless", "--seconds", "0x2"},
+        {"--headless", "--seconds", "1e3"},
+        {"--headless", "--seconds", "2."},
+        {"--headless", "--seconds", "86401"}, // more than a day
+        {"--headless", "--input", ""},        // an empty value
         {"--fast"},                       // headless only
         {"--screenshot", "a.png"},
         {"--link-peer", "not-an-address"},
@@ -100,11 +110,22 @@ TEST(InputScript, ParsesEventsAndNamesTheBadLine) {
         "2.0 down 1 2\n1.0 up 1 2\n", // out of order
         "1.0 down 1 2 3\n",           // trailing text
         "-1 down 1 2\n",              // negative time
+        "0x1 down 1 2\n",             // plain decimal only
+        "1.0 down 0x10 2\n",
+        "1.0 down +1 2\n",
+        "86400.001 down 1 2\n",       // past a day
+        "1.0 down 32768 2\n",
     };
     for (const char* text : bad) {
         EXPECT_FALSE(input_script_parse(text, &events, &error)) << text;
         EXPECT_NE(error.find("line "), std::string::npos) << error;
     }
+    // The longest line there may be, with blanks and a carriage return.
+    std::string longest = "0.0 up 1 2";
+    longest += std::string(INPUT_SCRIPT_LINE_MAX - longest.size() - 1, ' ') + "\r";
+    EXPECT_TRUE(input_script_parse(longest + "\n", &events, &error)) << error;
+    EXPECT_FALSE(input_script_parse("\n" + longest + " \n", &events, &error));
+    EXPECT_NE(error.find("line 2: longer than 4096"), std::string::npos) << error;
 }
 
 }  // namespace

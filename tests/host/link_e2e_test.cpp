@@ -33,6 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kZr40sim = std::string(ZR_BINARY_DIR) + "/host/zr40sim";
 const std::string kZrlinkSim = std::string(ZR_BINARY_DIR) + "/tools/zrlink_sim/zrlink-sim";
+const std::string kZrlinkFlood = std::string(ZR_BINARY_DIR) + "/tools/link_flood/zrlink-flood";
 
 bool exists(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
@@ -228,6 +229,30 @@ TEST_F(LinkEndToEnd, ZrlinkSimSeesTheAttitudeOnceTrafficFlows) {
     EXPECT_NE(out.find("INSTRUMENT roll 4.0 pitch 2.0 heading 360.0"), std::string::npos) << out;
     EXPECT_NE(out.find("IDENTIFICATION version 2.3.3"), std::string::npos) << out;
     EXPECT_NE(out.find(", 0 bad CRC"), std::string::npos) << out;
+}
+
+// Another address on this machine floods the instrument's port with a
+// million datagrams a second while the peer sends its ownship report once a
+// second: the kernel drops the flood, so the peer's first report is
+// answered as if the flood were not there (within a second, as without it).
+TEST_F(LinkEndToEnd, ForeignFloodDoesNotStarveThePeer) {
+    if (!exists(kZrlinkFlood)) FAIL() << "build zrlink-flood first: " << kZrlinkFlood;
+    const uint16_t port = free_port(), module = free_port();
+    Child sim({kZr40sim, "--headless", "--seconds", "9", "--link-peer", "127.0.0.1:" + std::to_string(module),
+               "--link-port", std::to_string(port)},
+              "link_e2e_flood_instrument");
+    ASSERT_TRUE(wait_until_bound(port, 5.0));
+    Child flood({kZrlinkFlood, "--instrument", std::to_string(port), "--peer-port", std::to_string(module),
+                 "--flooders", "2", "--seconds", "4"},
+                "link_e2e_flood_module");
+    EXPECT_EQ(flood.wait(15.0), 0) << slurp(flood.out) << slurp(flood.err);
+    const std::string out = slurp(flood.out);
+    double first = -1;
+    const size_t at = out.find("first reply ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "first reply %lf", &first), 1) << out;
+    EXPECT_LT(first, 2.5) << out;
+    EXPECT_EQ(sim.wait(15.0), 0);
 }
 
 }  // namespace

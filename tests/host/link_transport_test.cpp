@@ -181,8 +181,25 @@ TEST_F(LinkTransport, OversizeForeignAndEmptyDatagramsDeliverNothing) {
     EXPECT_EQ(got.back(), 7);
     const LinkTransportStats st = link_transport_stats();
     EXPECT_EQ(st.oversize_dropped, 1u);
-    EXPECT_EQ(st.foreign_dropped, 1u);
+    // The kernel's filter drops the foreign datagram before the transport
+    // sees it; the transport's own check is there for a kernel without one.
+    EXPECT_TRUE(link_transport_peer_filtered());
+    EXPECT_EQ(st.foreign_dropped, 0u);
     EXPECT_EQ(st.datagrams, 2u);
+}
+
+TEST_F(LinkTransport, LoopbackPeerBindsLoopbackOnly) {
+    open_with_peer();
+    EXPECT_EQ(link_transport_bound_address(), 0x7F000001u);
+    TestSocket same("127.0.0.1", local_port);
+    EXPECT_LT(same.fd, 0);
+    // A peer at another loopback address is reached from 127.0.0.1 too.
+    link_transport_close();
+    LinkSettings s;
+    s.peer_addr = 0x7F000002;
+    s.local_port = free_port();
+    ASSERT_TRUE(link_transport_open(s));
+    EXPECT_EQ(link_transport_bound_address(), 0x7F000001u);
 }
 
 TEST_F(LinkTransport, EachWriteIsOneDatagramToThePeer) {

@@ -1,15 +1,19 @@
 // A child process for end-to-end tests, with stdout and stderr in files under
-// the build tree; killed if still running at the end. A child started as a
-// group leader takes its own children with it (gpsfake and its gpsd).
+// the build tree, its exit code and peak memory once it has ended; killed if
+// still running at the end. A child started as a group leader takes its own
+// children with it (gpsfake and its gpsd).
 #pragma once
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +24,7 @@ struct Child {
     pid_t pid = -1;
     bool group = false;  // the child leads a process group of its own
     std::string out, err;
+    long max_rss_kib = 0;  // peak resident memory, known once it has ended
 
     Child(const std::vector<std::string>& args, const std::string& tag, bool own_group = false) {
         out = std::string(ZR_BINARY_DIR) + "/" + tag + ".stdout";
@@ -51,9 +56,11 @@ struct Child {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
         while (pid > 0) {
             int status = 0;
-            const pid_t r = waitpid(pid, &status, WNOHANG);
+            rusage usage{};
+            const pid_t r = wait4(pid, &status, WNOHANG, &usage);
             if (r == pid) {
                 pid = -1;
+                max_rss_kib = usage.ru_maxrss;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
             }
             if (std::chrono::steady_clock::now() > end) {
@@ -80,6 +87,14 @@ struct Child {
         }
         if (group) kill(-pid, SIGKILL);  // anything of the group still left
         pid = -1;
+    }
+    std::string stdout_text() const { return slurp(out); }
+    std::string stderr_text() const { return slurp(err); }
+    static std::string slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
     }
     ~Child() { stop(SIGKILL); }
 };

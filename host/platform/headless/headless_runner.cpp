@@ -8,6 +8,7 @@
 
 #include "host/builtin_art.h"
 #include "host/input_script.h"
+#include "host/safe_file.h"
 
 namespace {
 
@@ -51,6 +52,13 @@ int headless_run(const HeadlessOptions& options) {
     if (!options.input_script.empty() && !input_script_load(options.input_script.c_str(), &events, &error)) {
         std::fprintf(stderr, "zr40sim: %s\n", error.c_str());
         return 2;
+    }
+    // A picture that could not be written is known before the run, not after it.
+    for (const std::string* target : {&options.screenshot, &options.display_shot}) {
+        if (!target->empty() && !safe_file_target_ok(*target, &error)) {
+            std::fprintf(stderr, "zr40sim: %s\n", error.c_str());
+            return 2;
+        }
     }
 
     s_clock = VirtualClock{};

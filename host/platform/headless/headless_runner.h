@@ -6,6 +6,9 @@
 
 #include "host/host_app.h"
 
+// The longest headless run: a day of simulated time.
+constexpr uint64_t HEADLESS_SECONDS_MAX = 86400;
+
 struct HeadlessOptions {
     HostOptions host;
     double seconds = 10.0;      // simulated time to run
