@@ -112,15 +112,7 @@ std::vector<Received> collect(int fd, Clock::time_point start, double until_s) {
 int kind(const Bytes& m) { return m[0] == 0x75 && m.size() > 2 ? 0x7500 | m[2] : m[0]; }
 
 Bytes ownship_report() {
-    gdl90enc::Report r;
-    r.id = 10;
-    r.address = 0xC0FFEE;
-    r.lat_deg = 35.04;
-    r.lon_deg = -106.61;
-    r.altitude_ft = 6500;
-    r.speed_kt = 120;
-    r.track_deg = 90;
-    return gdl90enc::frame(gdl90enc::report(r));
+    return gdl90enc::frame(gdl90enc::report(gdl90enc::example_ownship()));
 }
 
 class LinkEndToEnd : public ::testing::Test {

@@ -65,15 +65,7 @@ int udp_bound(const char* addr, int port) {
 }
 
 Bytes ownship_frame() {
-    gdl90enc::Report r;
-    r.id = 10;
-    r.address = 0xC0FFEE;
-    r.lat_deg = 35.04;
-    r.lon_deg = -106.61;
-    r.altitude_ft = 6500;
-    r.speed_kt = 120;
-    r.track_deg = 90;
-    return gdl90enc::frame(gdl90enc::report(r));
+    return gdl90enc::frame(gdl90enc::report(gdl90enc::example_ownship()));
 }
 
 // One flooding thread: the ownship report from the wrong address, in batches
@@ -190,33 +182,28 @@ int run_transport(const Options& o) {
         }
     });
     uint64_t peer_bytes = 0, foreign_bytes = 0;
+    auto drain = [&]() {
+        for (;;) {
+            uint8_t b = 0;
+            int count = 0;
+            dev_link_read_byte(0, &b, &count);
+            if (count == 0) return;
+            (b == 0xA5 ? peer_bytes : foreign_bytes) += 1;
+        }
+    };
     const auto end = Clock::now() + std::chrono::duration<double>(o.seconds);
     auto tick = Clock::now();
     while (Clock::now() < end) {
         tick += std::chrono::milliseconds(20);
         std::this_thread::sleep_until(tick);
-        for (;;) {
-            uint8_t b = 0;
-            int count = 0;
-            dev_link_read_byte(0, &b, &count);
-            if (count == 0) break;
-            (b == 0xA5 ? peer_bytes : foreign_bytes) += 1;
-        }
+        drain();
     }
     stop = true;
     sender.join();
     const double rate = flood.finish();
     // What was still queued when the flood stopped is not counted as lost.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    for (int i = 0; i < 5; ++i) {
-        for (;;) {
-            uint8_t b = 0;
-            int count = 0;
-            dev_link_read_byte(0, &b, &count);
-            if (count == 0) break;
-            (b == 0xA5 ? peer_bytes : foreign_bytes) += 1;
-        }
-    }
+    drain();
     const LinkTransportStats st = link_transport_stats();
     const uint64_t sent = peer_sent.load();
     std::printf("flood %.0f datagrams/s from %s (%d threads) for %.0f s\n", rate, o.from.c_str(), o.flooders,

@@ -92,6 +92,20 @@ struct Report {
     uint8_t source_marks = 0;   // bits 3 and 2 of byte 27
 };
 
+// An ownship report of a light aircraft east-bound over Albuquerque at
+// 6500 ft: what tests and tools send when any valid ownship will do.
+inline Report example_ownship() {
+    Report r;
+    r.id = 10;
+    r.address = 0xC0FFEE;
+    r.lat_deg = 35.04;
+    r.lon_deg = -106.61;
+    r.altitude_ft = 6500;
+    r.speed_kt = 120;
+    r.track_deg = 90;
+    return r;
+}
+
 // 24-bit signed fraction of 180 degrees.
 inline uint32_t semicircle24(double deg) {
     double v = std::round(deg * 8388608.0 / 180.0);
