@@ -234,9 +234,6 @@ int number(const char* text, int lo, int hi) {
 
 }  // namespace
 
-// The transport reports an open failure through the host's message hook.
-void host_show_message(const char* title, const char* text) { std::fprintf(stderr, "%s: %s\n", title, text); }
-
 int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
