@@ -1,8 +1,34 @@
 #include "flightdata/track_stabilisation.h"
 
+#include "util/vec_math.h"
+
 namespace {
 
 TrackStabilisation s_track;
+
+bool known(TrackStabiliser d) { return d >= 0 && d < TRACK_STABILISERS; }
+
+float& turn_of(TrackStabiliser d)
+{
+    switch (d) {
+    case STAB_HEADING_TAPE:
+        return s_track.tape_turn_since_fix;
+    case STAB_TRAFFIC:
+        return s_track.traffic_turn_since_fix;
+    default:
+        return s_track.turn_since_fix;
+    }
+}
+
+// A turn is kept within half a circle either way.
+float turn_reduced(float turn)
+{
+    while (turn > 180.0f)
+        turn -= 360.0f;
+    while (turn < -180.0f)
+        turn += 360.0f;
+    return turn;
+}
 
 }  // namespace
 
@@ -21,4 +47,28 @@ void track_stabilisation_add(float heading_page_deg, float tape_deg, float traff
     s_track.turn_since_fix += heading_page_deg;
     s_track.tape_turn_since_fix += tape_deg;
     s_track.traffic_turn_since_fix += traffic_deg;
+}
+
+float track_stabilise(TrackStabiliser display, float track_deg, float device_heading_deg)
+{
+    if (!known(display))
+        return wrap360(track_deg);
+    // The directional gyro's heading is not kept within a circle (DG ADJ
+    // adds to it without bound), so it is reduced before it is compared.
+    const float heading = wrap360(device_heading_deg);
+    float& turn = turn_of(display);
+    if (!s_track.running[display]) {
+        s_track.running[display] = true;
+        s_track.last_heading[display] = heading;
+        turn = 0.0f;
+    }
+    turn = turn_reduced(turn + wrap360(heading - s_track.last_heading[display]));
+    s_track.last_heading[display] = heading;
+    return wrap360(track_deg + turn);
+}
+
+void track_stabilise_stop(TrackStabiliser display)
+{
+    if (known(display))
+        s_track.running[display] = false;
 }

@@ -1,14 +1,30 @@
-// The track-stabilisation accumulators of the heading page, the heading tape
-// and the traffic page: how far the aircraft has turned (gyro) since the last
-// GPS track. The pages add to them each frame; a new track from the serial
-// GPS or the link clears them. Kept apart from the pages so the data modules
-// that clear them need not know a page.
+// Track stabilisation: between two GPS fixes a display that shows the GPS
+// track adds how far the gyro says the aircraft has turned since the last
+// fix, so the track follows a turn at once instead of a second later. Each
+// display that does so (heading page, heading tape, traffic page) keeps its
+// own accumulator; a new track from the serial GPS or the link clears it.
+// Kept apart from the pages so the data modules that clear them need not
+// know a page.
 #pragma once
 
+#include <cstdint>
+
+enum TrackStabiliser : int32_t {
+    STAB_HEADING_PAGE = 0,
+    STAB_HEADING_TAPE = 1,
+    STAB_TRAFFIC = 2,
+};
+constexpr int TRACK_STABILISERS = 3;
+
 struct TrackStabilisation {
-    float turn_since_fix = 0.0f;          // heading page, degrees
+    float turn_since_fix = 0.0f;          // heading page, degrees, -180..180
     float tape_turn_since_fix = 0.0f;     // heading tape, degrees
     float traffic_turn_since_fix = 0.0f;  // traffic page, degrees
+    // Device heading at each display's previous stabilised frame, and
+    // whether that display stabilised its previous frame at all: a display
+    // that starts (or starts again) seeds its heading and counts from 0.
+    float last_heading[TRACK_STABILISERS] = {};
+    bool running[TRACK_STABILISERS] = {};
 };
 
 void track_stabilisation_init();
@@ -18,3 +34,14 @@ void turn_since_fix_clear();
 void traffic_turn_since_fix_clear();
 const TrackStabilisation& track_stabilisation();
 void track_stabilisation_add(float heading_page_deg, float tape_deg, float traffic_deg);
+
+// One frame of a display showing a stabilised track: adds the device
+// heading's change since that display's previous frame to its turn (kept
+// in -180..180) and returns the track plus the turn, in [0, 360). On the
+// first frame after a start or a stop the heading is only taken as the
+// starting point and the turn is 0.
+float track_stabilise(TrackStabiliser display, float track_deg, float device_heading_deg);
+// The display shows no stabilised track this frame (stabilisation off, no
+// valid track, the demonstration route, another source): the next
+// track_stabilise starts afresh.
+void track_stabilise_stop(TrackStabiliser display);

@@ -11,11 +11,13 @@
 #include "flightdata/demo_data.h"
 #include "flightdata/heading_bug.h"
 #include "flightdata/magnetometer.h"
+#include "flightdata/track_stabilisation.h"
 #include "gfx/sprites.h"
 #include "gps/gps_nav_store.h"
 #include "link/frame_parser.h"
 #include "link/link_messages.h"
 #include "nav/heading_page.h"
+#include "nav/heading_tape.h"
 #include "nav/overlay_timeout.h"
 #include "nav/set_value_overlays.h"
 #include "nav/traffic_page.h"
@@ -41,6 +43,9 @@ bool app_init_before_link() {
     alerts_init();
     attitude_init();
     gps_nav_init();
+    track_stabilisation_init();
+    heading_page_init();
+    heading_tape_init();
     link_messages_init();
     run_sources_init();
 

@@ -68,6 +68,7 @@ void heading_page_frame(Pixel* frame)
     Pixel* overlay = gfx_overlay_layer();
     heading_page_draw(overlay, background);
     bottom_bar_draw(overlay);
+    heading_page_bar_draw(overlay);
     flatten_layers();
     status_flag_draw(overlay, MODE_HEADING);
     overlays_draw_into_box();

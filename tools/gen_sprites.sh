@@ -3,6 +3,7 @@
 #   assets/bezel.svg        -> assets/bezel.png         480x625, 8-bit RGB
 #   assets/display_mask.svg -> assets/display_mask.png  320x240, 8-bit RGB, black/white only
 #   assets/sprites/NN_*.svg -> assets/sprites/NN_*.png  the 68 sprites, in table order
+#   assets/heading/*.svg    -> nav/heading_art.cpp      the heading displays' 4-bit pictures
 # Each sprite is written in the PNG kind named in the table below, so that the
 # picture decoder meets every kind it has to handle in real data.
 # Run with ./dev sprites (needs rsvg-convert from librsvg2-bin and ImageMagick).
@@ -96,3 +97,6 @@ for svg in assets/sprites/[0-9][0-9]_*.svg; do
 done
 [ "$count" -eq 68 ] || { echo "gen_sprites: $count sprites, the table has 68" >&2; exit 1; }
 echo "gen_sprites: $count sprites"
+
+# ---- the heading displays' 4-bit pictures ------------------------------------
+tools/gen_heading_art.sh
