@@ -34,6 +34,14 @@ struct DeviceState {
     uint8_t xpdr_mode = 2;
     int32_t squawk = 1200;
     std::array<char, 9> flight_id{};         // 8 characters and the NUL
+    uint32_t xpdr_status = 0;                // simulated conditions
+    int32_t vfr_code = 1200;
+    bool xpdr_replying = true;
+    // The command record: a ring of the most recent commands.
+    std::array<XpdrCall, DEV_XPDR_LOG_SIZE> xpdr_log{};
+    size_t xpdr_log_next = 0;                // where the next command goes
+    size_t xpdr_log_count = 0;
+    uint32_t xpdr_log_total = 0;
 
     int32_t pitot_state = 2;
     int32_t pitot_count = 10;
@@ -61,6 +69,7 @@ struct DevArena {
 
 DeviceState s_dev;
 DevArena s_arena;
+const XpdrCall k_no_call{}; // what dev_xpdr_log_entry gives outside the record
 
 // The classic C library generator (the example of the C standard): 15-bit
 // results 0..32767 from a 32-bit state.
@@ -97,6 +106,21 @@ uint32_t vibe_step(VibeChannel& ch, uint32_t* out_max)
     if (out_max != nullptr)
         *out_max = static_cast<uint32_t>(ch.max);
     return static_cast<uint32_t>(level);
+}
+
+void xpdr_log(XpdrCommand command, int32_t value, const char* text = nullptr)
+{
+    XpdrCall& call = s_dev.xpdr_log[s_dev.xpdr_log_next];
+    call = XpdrCall{};
+    call.command = command;
+    call.value = value;
+    if (text != nullptr)
+        for (size_t i = 0; i < sizeof call.text - 1 && text[i] != '\0'; ++i)
+            call.text[i] = text[i];
+    s_dev.xpdr_log_next = (s_dev.xpdr_log_next + 1) % DEV_XPDR_LOG_SIZE;
+    if (s_dev.xpdr_log_count < DEV_XPDR_LOG_SIZE)
+        ++s_dev.xpdr_log_count;
+    ++s_dev.xpdr_log_total;
 }
 
 } // namespace
@@ -368,22 +392,36 @@ uint32_t dev_vibe_gyro(uint32_t* out_max) { return vibe_step(s_dev.vibe_gyro, ou
 
 // --- Transponder interface -------------------------------------------------
 
-uint32_t dev_xpdr_status() { return 0; }
+uint32_t dev_xpdr_status() { return s_dev.xpdr_status; }
 uint8_t dev_xpdr_mode() { return s_dev.xpdr_mode; }
-void dev_xpdr_mode_set(uint8_t mode) { s_dev.xpdr_mode = mode; }
+
+void dev_xpdr_mode_set(uint8_t mode)
+{
+    s_dev.xpdr_mode = mode;
+    xpdr_log(XpdrCommand::MODE, mode);
+}
+
 int32_t dev_squawk() { return s_dev.squawk; }
-void dev_squawk_set(int32_t code) { s_dev.squawk = code; }
-int32_t dev_vfr_code() { return 1200; }
+
+void dev_squawk_set(int32_t code)
+{
+    s_dev.squawk = code;
+    xpdr_log(XpdrCommand::SQUAWK, code);
+}
+
+int32_t dev_vfr_code() { return s_dev.vfr_code; }
 
 void dev_ident_start()
 {
     // A running IDENT is not restarted.
-    if (s_dev.ident_seconds == 0)
+    const bool starts = s_dev.ident_seconds == 0;
+    if (starts)
         s_dev.ident_seconds = k_ident_seconds;
+    xpdr_log(XpdrCommand::IDENT, starts ? 1 : 0);
 }
 
 bool dev_ident_active() { return s_dev.ident_seconds != 0; }
-bool dev_xpdr_replying() { return true; }
+bool dev_xpdr_replying() { return s_dev.xpdr_replying; }
 int32_t dev_nic() { return 8; }
 int32_t dev_nacp() { return 10; }
 const char* dev_flight_id() { return s_dev.flight_id.data(); }
@@ -401,9 +439,33 @@ void dev_flight_id_set(const char* text)
     while (n > 0 && id[n - 1] == ' ')
         id[--n] = '\0';
     s_dev.flight_id = id;
+    xpdr_log(XpdrCommand::FLIGHT_ID, 0, id.data());
 }
 
 const char* dev_tail_number() { return "N123"; }
+
+void dev_xpdr_sim_set_status(uint32_t status) { s_dev.xpdr_status = status; }
+void dev_xpdr_sim_set_vfr_code(int32_t code) { s_dev.vfr_code = code; }
+void dev_xpdr_sim_set_replying(bool replying) { s_dev.xpdr_replying = replying; }
+
+size_t dev_xpdr_log_count() { return s_dev.xpdr_log_count; }
+
+const XpdrCall& dev_xpdr_log_entry(size_t i)
+{
+    if (i >= s_dev.xpdr_log_count)
+        return k_no_call;
+    const size_t oldest = (s_dev.xpdr_log_next + DEV_XPDR_LOG_SIZE - s_dev.xpdr_log_count) % DEV_XPDR_LOG_SIZE;
+    return s_dev.xpdr_log[(oldest + i) % DEV_XPDR_LOG_SIZE];
+}
+
+uint32_t dev_xpdr_log_total() { return s_dev.xpdr_log_total; }
+
+void dev_xpdr_log_clear()
+{
+    s_dev.xpdr_log_next = 0;
+    s_dev.xpdr_log_count = 0;
+    s_dev.xpdr_log_total = 0;
+}
 
 bool dev_xpdr_gps_fix_valid() { return false; }
 float dev_xpdr_gps_ground_speed() { return 0.0f; }

@@ -149,20 +149,57 @@ uint32_t dev_vibe_gyro(uint32_t* out_max);
 
 // --- Transponder interface -------------------------------------------------
 
-uint32_t dev_xpdr_status();            // condition bits: 0 no communication, 2 no position, 3 waiting; 0 all well
+// Condition bits of the transponder's status word; 0 means all is well.
+constexpr uint32_t XPDR_STATUS_NO_COMM = 1u << 0;   // no communication
+constexpr uint32_t XPDR_STATUS_FAIL = 1u << 1;
+constexpr uint32_t XPDR_STATUS_NO_POSITION = 1u << 2;
+constexpr uint32_t XPDR_STATUS_WAITING = 1u << 3;   // starting up
+constexpr uint32_t XPDR_STATUS_MAINTENANCE = 1u << 4;
+constexpr uint32_t XPDR_STATUS_RESTART = 1u << 6;
+constexpr uint32_t XPDR_STATUS_FAULT = 1u << 7;
+
+uint32_t dev_xpdr_status();            // the condition bits (0 unless the simulation is told otherwise)
 uint8_t dev_xpdr_mode();               // 0 standby, 1 on, 2 altitude reporting
 void dev_xpdr_mode_set(uint8_t mode);
 int32_t dev_squawk();                  // decimal digits are the four code digits
 void dev_squawk_set(int32_t code);
-int32_t dev_vfr_code();                // 1200
+int32_t dev_vfr_code();                // 1200 unless the simulation is told otherwise
 void dev_ident_start();                // 18-second IDENT unless one runs
 bool dev_ident_active();
-bool dev_xpdr_replying();              // true
+bool dev_xpdr_replying();              // true unless the simulation is told otherwise
 int32_t dev_nic();                     // 8
 int32_t dev_nacp();                    // 10
 const char* dev_flight_id();           // up to 8 characters, NUL-terminated
 void dev_flight_id_set(const char* text); // at most 8 characters; trailing blanks removed
 const char* dev_tail_number();         // "N123"
+
+// The simulated transponder keeps its status word at 0, its VFR code at 1200
+// and always replies. Tests and developers set other conditions to reach the
+// other paths of the control head; dev_init restores the defaults.
+void dev_xpdr_sim_set_status(uint32_t status);
+void dev_xpdr_sim_set_vfr_code(int32_t code);
+void dev_xpdr_sim_set_replying(bool replying);
+
+// The simulated transponder's record of the commands it received, so that a
+// test sees what the control head sent and in which order. It keeps the most
+// recent DEV_XPDR_LOG_SIZE commands: when it is full the oldest falls out,
+// and dev_xpdr_log_total still counts every command. dev_init empties it.
+enum class XpdrCommand : uint8_t {
+    SQUAWK,      // dev_squawk_set: value is the code
+    MODE,        // dev_xpdr_mode_set: value is the mode
+    IDENT,       // dev_ident_start: value 1 when it started a countdown, 0 when one ran
+    FLIGHT_ID,   // dev_flight_id_set: text is the identification as stored
+};
+struct XpdrCall {
+    XpdrCommand command = XpdrCommand::SQUAWK;
+    int32_t value = 0;
+    char text[9] = {};
+};
+constexpr size_t DEV_XPDR_LOG_SIZE = 64;
+size_t dev_xpdr_log_count();                 // commands kept, at most DEV_XPDR_LOG_SIZE
+const XpdrCall& dev_xpdr_log_entry(size_t i); // 0 the oldest kept; an empty call outside the count
+uint32_t dev_xpdr_log_total();               // every command since dev_init or the last clear
+void dev_xpdr_log_clear();
 
 // The transponder's own GPS fix, read by the GPS navigation store's
 // transponder input. The simulated transponder has no fix: false and 0.0.

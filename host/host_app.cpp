@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "device/controls.h"
+#include "device/field_layouts.h"
 #include "device/param_store.h"
 #include "device/run_sources.h"
 #include "device/sim_devices.h"
@@ -88,6 +89,11 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
         return false;
     }
     for (const ParamOverride& p : options.params) param_set(static_cast<ParamId>(p.index), p.value);
+    // A data-field view given this way is taken up as the start-up sequence
+    // takes PARAM_USER_VIEW: as the current layout of the display mode.
+    if (std::any_of(options.params.begin(), options.params.end(),
+                    [](const ParamOverride& p) { return p.index == PARAM_USER_VIEW; }))
+        field_layout_set_current(display_mode_from_param(param_get(PARAM_UNIT_FUNCTION)), param_get(PARAM_USER_VIEW));
     link_transport_open(options.link);  // a failure shows its message; the link stays closed
     dev_init();
 

@@ -213,15 +213,6 @@ void demonstration_reset()
     installer_menu_reload();
 }
 
-// Transponder ready to answer an IDENT: not in standby, bit 0 (no
-// communication) and bit 3 (waiting) clear.
-bool xpdr_ident_allowed()
-{
-    constexpr uint32_t XPDR_NO_COMM = 1u << 0;
-    constexpr uint32_t XPDR_WAITING = 1u << 3;
-    return dev_xpdr_mode() != 0 && (dev_xpdr_status() & (XPDR_NO_COMM | XPDR_WAITING)) == 0;
-}
-
 // The left push: opens the editor or menu of the page, walks from the
 // editor to the SETUP and INSTALL menus, and otherwise closes what is open.
 void left_push()
@@ -234,7 +225,7 @@ void left_push()
             field_editor_open();
         }
         install_mode_set(false);
-        if (nothing_modal_open() && !fields && param_get_byte(PARAM_SERIAL_2) == 1 && xpdr_ident_allowed())
+        if (nothing_modal_open() && !fields && param_get_byte(PARAM_SERIAL_2) == 1 && xpdr_ident_ready())
             dev_ident_start();
         return;
     }

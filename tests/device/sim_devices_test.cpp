@@ -380,4 +380,25 @@ TEST_F(SimDevicesTest, RemoteMagnetometerFollowsSerialFour)
     EXPECT_FALSE(remote_mag_configured());
 }
 
+// The simulated transponder's record keeps the most recent commands.
+TEST(SimTransponderLog, KeepsTheMostRecentCommands)
+{
+    dev_init();
+    EXPECT_EQ(dev_xpdr_log_count(), 0u);
+    const size_t n = DEV_XPDR_LOG_SIZE + 10;
+    for (size_t i = 0; i < n; ++i)
+        dev_squawk_set(static_cast<int32_t>(i));
+    dev_flight_id_set("ZR40 ");
+    EXPECT_EQ(dev_xpdr_log_count(), DEV_XPDR_LOG_SIZE);
+    EXPECT_EQ(dev_xpdr_log_total(), n + 1);
+    EXPECT_EQ(dev_xpdr_log_entry(0).value, 11);  // the oldest kept
+    const XpdrCall& last = dev_xpdr_log_entry(DEV_XPDR_LOG_SIZE - 1);
+    EXPECT_EQ(last.command, XpdrCommand::FLIGHT_ID);
+    EXPECT_STREQ(last.text, "ZR40");  // as stored
+    EXPECT_EQ(dev_xpdr_log_entry(DEV_XPDR_LOG_SIZE).command, XpdrCommand::SQUAWK);  // outside: empty
+    EXPECT_EQ(dev_xpdr_log_entry(DEV_XPDR_LOG_SIZE).value, 0);
+    dev_init();
+    EXPECT_EQ(dev_xpdr_log_count(), 0u);
+}
+
 } // namespace

@@ -130,8 +130,10 @@ TEST_F(SequenceTest, TransponderSequenceOnTheNoFieldsLayout)
     EXPECT_FALSE(sequence_knob_push());
     EXPECT_EQ(sequence_current_table(), SEQ_TRANSPONDER);
     EXPECT_TRUE(transponder_sequence_get());
+    EXPECT_TRUE(xpdr_page_is_open());
 
     sequence_end();
+    xpdr_page_close();
     param_set(PARAM_SERIAL_2, 0);
     EXPECT_FALSE(sequence_knob_push()); // no fields, nothing to set
     EXPECT_FALSE(sequence_active());
