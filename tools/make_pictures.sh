@@ -11,6 +11,7 @@ sim=${1:-build/host/zr40sim}
 # picture | window (480x625 with the bezel) or display (320x240) | zr40sim options | input script in tools/pictures/ or -
 PICTURES='
 docs/window.png | window | --seconds 12 | -
+docs/xpdr_squawk_entry.png | window | --seconds 3.9 --param 7=1 --param 2=3 | xpdr_squawk_entry.txt
 '
 
 port=$(( 20000 + ($$ * 13) % 30000 ))

@@ -18,27 +18,12 @@
 #include "pages/display_filter.h"
 #include "pages/page_manager.h"
 #include "setup/startup_screen.h"
+#include "tests/support/xpdr_calls.h"
 
 namespace {
 
-// The commands the simulated transponder received since the last clear, as
-// short texts: "S7000", "M1", "I1", "F'ABC'".
-std::vector<std::string> sent()
-{
-    std::vector<std::string> out;
-    for (size_t i = 0; i < dev_xpdr_log_count(); ++i) {
-        const XpdrCall& c = dev_xpdr_log_entry(i);
-        switch (c.command) {
-        case XpdrCommand::SQUAWK: out.push_back("S" + std::to_string(c.value)); break;
-        case XpdrCommand::MODE: out.push_back("M" + std::to_string(c.value)); break;
-        case XpdrCommand::IDENT: out.push_back("I" + std::to_string(c.value)); break;
-        case XpdrCommand::FLIGHT_ID: out.push_back(std::string("F'") + c.text + "'"); break;
-        }
-    }
-    dev_xpdr_log_clear();
-    return out;
-}
-using Sent = std::vector<std::string>;
+std::vector<std::string> sent() { return xpdr_calls_take(); }
+using Sent = XpdrCalls;
 
 // Knob and button events as letters: P knob push, H knob hold, R / L knob
 // turn right / left, B right button push.
