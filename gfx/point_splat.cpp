@@ -1,5 +1,7 @@
 #include "gfx/point_splat.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -175,7 +177,7 @@ uint32_t sample_alpha(const SymbolImage& symbol, float x, float y)
     return sum >> 16;
 }
 
-bool draw_symbol_rotated(const SplatSurface& s, const SplatSurface& under, const SymbolImage& symbol, Pixel colour,
+bool draw_symbol_rotated_reference(const SplatSurface& s, const SplatSurface& under, const SymbolImage& symbol, Pixel colour,
                          float x, float y, float degrees)
 {
     if (s.pixels == nullptr || under.pixels == nullptr || symbol.pixels == nullptr)
@@ -213,3 +215,149 @@ bool draw_symbol_rotated(const SplatSurface& s, const SplatSurface& under, const
     }
     return true;
 }
+
+namespace {
+
+// The largest symbol the fast path takes; a larger one goes the plain way.
+constexpr int PLANE_MAX = 64;
+
+// The symbol's alpha bytes with a border of zeros one pixel wide, so that
+// the four neighbours of any point the sample test lets through are read
+// without a bounds test (a neighbour outside the picture reads 0, as in
+// sample_alpha).
+struct AlphaPlane {
+    std::array<uint8_t, (PLANE_MAX + 2) * (PLANE_MAX + 2)> a;
+    int stride = 0;
+};
+
+void alpha_plane_fill(const SymbolImage& symbol, AlphaPlane* p)
+{
+    // Locals, so that the byte stores cannot be taken to change them.
+    const Pixel* src = symbol.pixels;
+    const int w = symbol.width;
+    const int h = symbol.height;
+    const int stride = w + 2;
+    uint8_t* dst = p->a.data();
+    p->stride = stride;
+    std::fill_n(dst, stride, uint8_t{0});
+    std::fill_n(dst + (h + 1) * stride, stride, uint8_t{0});
+    for (int y = 0; y < h; ++y) {
+        uint8_t* line = dst + (y + 1) * stride;
+        const Pixel* from = src + w * y;
+        line[0] = 0;
+        line[w + 1] = 0;
+        for (int x = 0; x < w; ++x)
+            line[x + 1] = static_cast<uint8_t>(from[x] >> 24);
+    }
+}
+
+// fixed16 without a branch on the value (the weights of a point on the
+// picture are never NaN).
+uint32_t fixed16_flat(float w) { return static_cast<uint32_t>(std::max(w, 0.0f) * 65536.0f); }
+
+// sample_alpha at a point with -1 < x < width and -1 < y < height (exactly
+// the points with a neighbour inside the picture; every other point is 0).
+uint32_t plane_sample(const AlphaPlane& p, float x, float y)
+{
+    int ix = 0;
+    int iy = 0;
+    float fx = 0.0f;
+    float fy = 0.0f;
+    split(x, &ix, &fx);
+    split(y, &iy, &fy);
+    const uint8_t* q = p.a.data() + (iy + 1) * p.stride + (ix + 1);
+    const float fxy = fx * fy;
+    return (fixed16_flat(1.0f - fx - (fy - fxy)) * q[0] + fixed16_flat(fx - fxy) * q[1] +
+            fixed16_flat(fy - fxy) * q[p.stride] + fixed16_flat(fxy) * q[p.stride + 1]) >>
+           16;
+}
+
+// The columns of a row for which lo < a0 + k i < hi may hold, widened by a
+// margin far above the float error of the per-pixel sums, so that every
+// column the exact test lets through lies inside [*first, *last].
+void span_of(double a0, double k, double lo, double hi, int* first, int* last)
+{
+    constexpr double MARGIN = 0.01;
+    lo -= MARGIN;
+    hi += MARGIN;
+    if (k == 0.0) {
+        if (!(a0 > lo && a0 < hi)) {
+            *first = 1;
+            *last = 0;
+        }
+        return;
+    }
+    double i_lo = (lo - a0) / k;
+    double i_hi = (hi - a0) / k;
+    if (k < 0.0)
+        std::swap(i_lo, i_hi);
+    *first = std::max(*first, static_cast<int>(std::floor(i_lo)));
+    *last = std::min(*last, static_cast<int>(std::ceil(i_hi)));
+}
+
+}  // namespace
+
+// The same pixels as draw_symbol_rotated_reference, found faster: each row
+// visits only the columns whose source point can touch the picture (the
+// others get alpha 0, which leaves a pixel of the same surface as it is),
+// and samples the alpha through a bordered plane.
+bool draw_symbol_rotated(const SplatSurface& s, const SplatSurface& under, const SymbolImage& symbol, Pixel colour,
+                         float x, float y, float degrees)
+{
+    // Large symbols, and one surface read with two widths, go the plain way.
+    const bool aliased = s.pixels == under.pixels && s.width != under.width;
+    if (symbol.width > PLANE_MAX || symbol.height > PLANE_MAX || symbol.width <= 0 || symbol.height <= 0 || aliased)
+        return draw_symbol_rotated_reference(s, under, symbol, colour, x, y, degrees);
+    if (s.pixels == nullptr || under.pixels == nullptr || symbol.pixels == nullptr)
+        return false;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(degrees))
+        return false;
+    const float r = -degrees * PI_F / 180.0f;
+    const float c = std::cos(r);
+    const float sn = std::sin(r);
+    const float w = static_cast<float>(symbol.width);
+    const float h = static_cast<float>(symbol.height);
+    const float W = std::fabs(c * w) + std::fabs(sn * h);
+    const float H = std::fabs(sn * w) + std::fabs(c * h);
+    if (W / 2.0f > x || x + W / 2.0f >= static_cast<float>(s.width) || H / 2.0f > y ||
+        y + H / 2.0f >= static_cast<float>(s.height))
+        return false;
+    AlphaPlane plane;
+    alpha_plane_fill(symbol, &plane);
+    const bool same = s.pixels == under.pixels;
+    const int i0 = static_cast<int>(x - W / 2.0f);
+    const int j0 = static_cast<int>(y - H / 2.0f);
+    const int cols = static_cast<int>(std::ceil(W)) + 1;
+    const int rows = static_cast<int>(std::ceil(H)) + 1;
+    // The fit test allows the extra column and row to reach one past the
+    // edge: those pixels are not drawn.
+    const int i_end = std::min({i0 + cols, s.width, under.width});
+    const int j_end = std::min({j0 + rows, s.height, under.height});
+    for (int j = std::max(j0, 0); j < j_end; ++j) {
+        const float dy = static_cast<float>(j) - y;
+        int first = std::max(i0, 0);
+        int last = i_end - 1;
+        if (!same) {
+            // Another surface under: the row is copied from it, then drawn on.
+            for (int i = first; i <= last; ++i)
+                s.pixels[i + s.width * j] = under.pixels[i + under.width * j];
+        }
+        // Source column w/2 + c (i - x) - sn dy, row h/2 + sn (i - x) + c dy.
+        const double cd = c, sd = sn, xd = x, dyd = dy;
+        span_of(w / 2.0 - cd * xd - sd * dyd, cd, -1.0, w, &first, &last);
+        span_of(h / 2.0 - sd * xd + cd * dyd, sd, -1.0, h, &first, &last);
+        Pixel* row = s.pixels + s.width * j;
+        for (int i = first; i <= last; ++i) {
+            const float dx = static_cast<float>(i) - x;
+            const float sx = w / 2.0f + c * dx - sn * dy;
+            const float sy = h / 2.0f + sn * dx + c * dy;
+            if (!(sx > -1.0f && sx < w && sy > -1.0f && sy < h))
+                continue;
+            const uint32_t a = plane_sample(plane, sx, sy);
+            if (a != 0)
+                row[i] = blend_alpha_byte(a, colour, row[i]);
+        }
+    }
+    return true;
+}
+

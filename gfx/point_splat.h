@@ -49,3 +49,8 @@ uint32_t sample_alpha(const SymbolImage& symbol, float x, float y);
 // surface). False, drawing nothing, when the turned picture does not fit.
 bool draw_symbol_rotated(const SplatSurface& s, const SplatSurface& under, const SymbolImage& symbol, Pixel colour,
                          float x, float y, float degrees);
+// The plain per-pixel form of draw_symbol_rotated (every pixel of the turned
+// box sampled with sample_alpha), kept as the reference that the faster one
+// is tested against; it also draws symbols larger than 64 x 64.
+bool draw_symbol_rotated_reference(const SplatSurface& s, const SplatSurface& under, const SymbolImage& symbol,
+                                   Pixel colour, float x, float y, float degrees);

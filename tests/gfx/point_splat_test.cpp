@@ -231,4 +231,38 @@ TEST(SymbolRotated, SkipsPixelsBeyondTheEdge) {
     EXPECT_NE(dst.get(100, 239), 0u);
 }
 
+// The faster symbol path draws exactly what the plain per-pixel one does:
+// every angle in steps of 7 degrees, fractional positions, a hollow symbol
+// with soft edges, on the same surface and over another one, and a symbol
+// touching the display's edges.
+TEST(SymbolRotated, FastPathMatchesTheReference) {
+    std::vector<Pixel> pix(16 * 12, 0);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool edge = x == 0 || y == 0 || x == 15 || y == 11 || x == y;
+            pix[x + 16 * y] = edge ? static_cast<Pixel>((37u * static_cast<unsigned>(x + y) % 256u) << 24) : 0u;
+        }
+    const SymbolImage sym{pix.data(), 16, 12};
+    struct Place {
+        float x, y;
+    };
+    static const Place places[] = {{100.0f, 100.0f}, {57.37f, 41.81f}, {10.2f, 120.5f}, {309.6f, 228.9f}};
+    for (const Place& at : places)
+        for (int deg = -360; deg <= 360; deg += 7) {
+            std::vector<Pixel> under_px(320 * 240);
+            for (size_t i = 0; i < under_px.size(); ++i) under_px[i] = i % 3 == 0 ? 0u : 0x80402010u + i;
+            const SplatSurface under{under_px.data(), 320, 240};
+            Canvas fast(320, 240), plain(320, 240);
+            const bool a = draw_symbol_rotated(fast.surface(), under, sym, 0xFF00FDFD, at.x, at.y, deg + 0.3f);
+            const bool b = draw_symbol_rotated_reference(plain.surface(), under, sym, 0xFF00FDFD, at.x, at.y, deg + 0.3f);
+            ASSERT_EQ(a, b) << deg;
+            ASSERT_EQ(fast.px, plain.px) << "over another surface, " << deg << " degrees at " << at.x;
+            std::vector<Pixel> same_fast = under_px, same_plain = under_px;
+            const SplatSurface sf{same_fast.data(), 320, 240}, sp{same_plain.data(), 320, 240};
+            draw_symbol_rotated(sf, sf, sym, 0xC0FF8000, at.x, at.y, static_cast<float>(deg));
+            draw_symbol_rotated_reference(sp, sp, sym, 0xC0FF8000, at.x, at.y, static_cast<float>(deg));
+            ASSERT_EQ(same_fast, same_plain) << "on its own surface, " << deg << " degrees at " << at.x;
+        }
+}
+
 }  // namespace

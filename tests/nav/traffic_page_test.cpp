@@ -1,0 +1,709 @@
+#include "nav/traffic_page.h"
+
+#include <gtest/gtest.h>
+
+#include "host/app_init.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "device/controls.h"
+#include "device/param_store.h"
+#include "device/sim_devices.h"
+#include "flightdata/track_stabilisation.h"
+#include "nav/value_box.h"
+#include "pages/display_filter.h"
+#include "pages/page_framework.h"
+#include "pages/page_manager.h"
+#include "setup/startup_screen.h"
+#include "tests/support/golden.h"
+#include "tests/support/traffic_scene.h"
+
+namespace {
+
+using scene::Target;
+
+class TrafficPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app_init_all());
+        startup_screen_skip();
+        param_set(PARAM_UNIT_FUNCTION, MODE_TRAFFIC);
+        // The page's direction from the link's ownship track, not the
+        // demonstration route.
+        param_set(PARAM_DEMO_MODE, 0);
+        param_set(PARAM_TRAK_STAB, 0);
+    }
+
+    void render(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i)
+            render_frame(frame.data());
+    }
+
+    // One paint pass: the event detector and the dispatcher.
+    static void pass()
+    {
+        filter_bank_step();
+        detect_control_event();
+        dispatch_control_event();
+    }
+    static void press(void (*control)(int32_t))
+    {
+        control(1);
+        pass();
+        control(0);
+        pass();
+    }
+    static void turn(int32_t step)
+    {
+        controls_set_turn_step(step);
+        pass();
+    }
+
+    static bool shown(uint32_t address)
+    {
+        const TrafficRecord* r = traffic_find_by_address(address);
+        return r != nullptr && r->shown != 0;
+    }
+
+    std::vector<Pixel> frame = std::vector<Pixel>(SCREEN_PIXELS, 0);
+};
+
+// North of the ownship by a whole number of metres of the instrument's own
+// Earth radius: the store's distance comes out at exactly that many metres.
+Target north_by_metres(uint32_t address, double metres)
+{
+    Target t;
+    t.address = address;
+    t.north_nm = metres / 6371008.0 * 180.0 / 3.14159265358979 * 60.0;
+    return t;
+}
+
+TEST(TrafficRings, LabelsForEveryRange)
+{
+    struct Row {
+        int32_t index;
+        const char* outer;
+        const char* middle;
+        const char* inner;
+    };
+    static const Row rows[] = {
+        {0, "1", "0.66", "0.33"}, {1, "2", "1", "0.66"}, {2, "5", "3", "1"},    {3, "10", "6", "3"},
+        {4, "15", "10", "5"},     {5, "20", "13", "6"},  {6, "30", "20", "10"}, {7, "40", "26", "13"},
+    };
+    for (const Row& r : rows) {
+        const int32_t range = traffic_range_nm(r.index);
+        char text[3][8];
+        for (int ring = 0; ring < 3; ++ring)
+            traffic_ring_label(range, ring, text[ring], sizeof text[ring]);
+        EXPECT_STREQ(text[0], r.outer) << r.index;
+        EXPECT_STREQ(text[1], r.middle) << r.index;
+        EXPECT_STREQ(text[2], r.inner) << r.index;
+    }
+}
+
+TEST(TrafficTags, HundredsOfFeetRoundedAwayFromZero)
+{
+    struct Row {
+        int32_t feet;
+        const char* tag;
+    };
+    static const Row rows[] = {
+        {500, "+05"},  {-1200, "-12"}, {0, "+00"},   {49, "+00"},      {-49, "+00"},     // rounds to level
+        {50, "+01"},   {-50, "-01"},   {150, "+02"}, {-250, "-03"},    // halves away from zero
+        {12345, "+123"}, {-99949, "-999"}, {INT_MAX - 1, "+21474836"},  // wider than two digits
+    };
+    for (const Row& r : rows) {
+        char tag[16];
+        traffic_altitude_tag(r.feet, tag, sizeof tag);
+        EXPECT_STREQ(tag, r.tag) << r.feet;
+    }
+}
+
+// The altitude filter: r is the altitude above the own aircraft; a mode with
+// limits (A, B) shows -B <= r <= A; without a relative altitude or without
+// limits everything passes.
+TEST_F(TrafficPageTest, FilterModesLimitTheAltitudeBand)
+{
+    struct Row {
+        int32_t mode;
+        bool known;
+        int32_t relative_ft;
+        bool shows;
+    };
+    static const Row rows[] = {
+        {0, true, 2700, true},   {0, true, 2701, false}, {0, true, -2700, true}, {0, true, -2701, false},
+        {1, true, 8700, true},   {1, true, 8701, false}, {1, true, -2700, true}, {1, true, -2701, false},
+        {2, true, 2700, true},   {2, true, 2701, false}, {2, true, -8700, true}, {2, true, -8701, false},
+        {3, true, 40000, true},  {3, true, -40000, true}, {4, true, INT_MIN + 1, true},
+        {0, false, 40000, true},  // no relative altitude: not filtered
+        {0, true, INT_MIN, false}, {0, true, INT_MAX - 1, false},  // no overflow at the ends
+    };
+    for (const Row& r : rows) {
+        param_set(PARAM_TRAFFIC_FILTER, r.mode);
+        traffic_menu_follow_store();
+        EXPECT_EQ(traffic_filter_shows(r.known, r.relative_ft), r.shows) << r.mode << " " << r.relative_ft;
+    }
+    // Modes 0 to 3 hide the own address, NONE does not.
+    for (int32_t mode = 0; mode < TRAFFIC_FILTER_MODES; ++mode) {
+        param_set(PARAM_TRAFFIC_FILTER, mode);
+        traffic_menu_follow_store();
+        EXPECT_EQ(traffic_hides_own(), mode != 4) << mode;
+    }
+}
+
+// Track up: with the own track east a target north of the aircraft is to
+// its left; the outer ring is the range.
+TEST_F(TrafficPageTest, ScreenPositionTurnsWithTheTrack)
+{
+    scene::ownship();
+    struct Row {
+        double north, east;
+        float range, up;
+        float x, y;
+    };
+    static const Row rows[] = {
+        {7.5, 0, 15, 0, 160, 85},   {7.5, 0, 15, 90, 85, 160},   {0, 3, 5, 0, 250, 160},
+        {0, 3, 5, 180, 70, 160},    {-2, 0, 2, 0, 160, 310},      {1, 1, 2, 45, 160, 160 - 150 * 1.41421f / 2},
+    };
+    for (const Row& r : rows) {
+        Target t;
+        t.north_nm = r.north;
+        t.east_nm = r.east;
+        const TrafficRecord* rec = scene::target(t);
+        ASSERT_NE(rec, nullptr);
+        float x = 0, y = 0;
+        ASSERT_TRUE(traffic_screen_position(ownship(), *rec, r.range, r.up, &x, &y));
+        EXPECT_NEAR(x, r.x, 0.3f) << r.north << " " << r.east << " up " << r.up;
+        EXPECT_NEAR(y, r.y, 0.3f) << r.north << " " << r.east << " up " << r.up;
+    }
+}
+
+// Which targets are drawn (and so can be selected): the range ring
+// included, no distance, the display edge, the own address and the filter,
+// which the selected target escapes but the range does not.
+TEST_F(TrafficPageTest, WhichTargetsAreDrawn)
+{
+    // Before the ownship is known: no distance, even later.
+    Target early;
+    early.address = 0x100;
+    early.north_nm = 1;
+    scene::target(early);
+    scene::ownship();
+    param_set(PARAM_OWN_ADDRESS, 0x200);
+
+    scene::target(north_by_metres(0x101, 27780));  // exactly 15 nm: on the ring
+    scene::target(north_by_metres(0x102, 27800));  // just outside
+    Target bottom;  // 7.6 nm behind: its symbol would cross the bottom edge
+    bottom.address = 0x103;
+    bottom.north_nm = -7.6;
+    scene::target(bottom);
+    Target own;  // the own transponder, seen as traffic
+    own.address = 0x200;
+    own.east_nm = 2;
+    scene::target(own);
+    Target high;  // above the NORMAL band
+    high.address = 0x104;
+    high.east_nm = -3;
+    high.relative_alt_ft = 3000;
+    scene::target(high);
+    Target level;
+    level.address = 0x105;
+    level.north_nm = 3;
+    scene::target(level);
+
+    render();
+    EXPECT_TRUE(std::isnan(traffic_find_by_address(0x100)->distance_nm));
+    EXPECT_EQ(traffic_find_by_address(0x101)->distance_nm, 15.0f);
+    const uint32_t expect_shown[] = {0x101, 0x105};
+    const uint32_t expect_hidden[] = {0x100, 0x102, 0x103, 0x200, 0x104};
+    for (uint32_t a : expect_shown)
+        EXPECT_TRUE(shown(a)) << std::hex << a;
+    for (uint32_t a : expect_hidden)
+        EXPECT_FALSE(shown(a)) << std::hex << a;
+    EXPECT_EQ(traffic_page_state().shown_count, 2);
+
+    // NONE shows the own address and the high target.
+    param_set(PARAM_TRAFFIC_FILTER, 4);
+    render();
+    EXPECT_TRUE(shown(0x200));
+    EXPECT_TRUE(shown(0x104));
+}
+
+// The selected target is drawn even when the filter would hide it, never
+// beyond the range.
+TEST_F(TrafficPageTest, SelectedTargetKeepsToTheRange)
+{
+    scene::ownship();
+    Target high;
+    high.address = 0x104;
+    high.east_nm = -3;
+    high.relative_alt_ft = 5000;
+    scene::target(high);
+    param_set(PARAM_TRAFFIC_FILTER, 4);
+    render();
+    traffic_page_handle(EV_KNOB_PUSH);
+    traffic_page_handle(EV_KNOB_RIGHT);
+    ASSERT_EQ(traffic_page_state().selected_address, 0x104u);
+    param_set(PARAM_TRAFFIC_FILTER, 0);
+    render();
+    EXPECT_TRUE(shown(0x104));
+    // Flown out of the range while selected: not drawn.
+    high.east_nm = -16;
+    scene::target(high);
+    render();
+    EXPECT_FALSE(shown(0x104));
+    EXPECT_EQ(traffic_page_state().selected_address, 0x104u);
+}
+
+// Link status 1: "NO GPS", the count of aircraft, and no target drawn.
+TEST_F(TrafficPageTest, NoGpsCountsTheAircraftAndDrawsNone)
+{
+    scene::Own own;
+    TrafficRecord r;
+    traffic_clear_decoder_part(&r);
+    r.valid_flags = TRF_ADDRESS;  // an ownship report without a position
+    ownship_set(r);
+    for (int s = 0; s < 5; ++s) {
+        traffic_age_tick(13);
+        ownship_status_tick(13);
+    }
+    ASSERT_EQ(link_status(), 1);
+    for (uint32_t a = 1; a <= 3; ++a) {
+        Target t;
+        t.address = a;
+        t.north_nm = a;
+        scene::target(t);
+    }
+    render(3);
+    EXPECT_EQ(traffic_page_state().shown_count, 0);
+    // Selection needs link status 3.
+    EXPECT_EQ(traffic_page_handle(EV_KNOB_PUSH), EV_NONE);
+    EXPECT_FALSE(traffic_page_state().select_mode);
+    expect_matches_golden("traffic_no_gps", frame.data(), SCREEN_W, SCREEN_H);
+}
+
+TEST_F(TrafficPageTest, KnobStepsTheRangeAndPushSelectsOnlyWithStatus3)
+{
+    // Right turns make the range smaller, left turns larger, within 0..7.
+    static const int32_t right[] = {3, 2, 1, 0, 0};
+    for (int32_t expect : right) {
+        EXPECT_EQ(traffic_page_handle(EV_KNOB_RIGHT), EV_NONE);
+        EXPECT_EQ(traffic_page_state().range_index, expect);
+    }
+    for (int32_t expect = 1; expect <= 7; ++expect) {
+        traffic_page_handle(EV_KNOB_LEFT);
+        EXPECT_EQ(traffic_page_state().range_index, expect);
+    }
+    traffic_page_handle(EV_KNOB_LEFT);
+    EXPECT_EQ(traffic_page_state().range_index, 7);
+
+    // Status 2 (no altitude): the push does not select.
+    scene::Own own;
+    own.has_altitude = false;
+    scene::ownship(own);
+    ASSERT_EQ(link_status(), 2);
+    traffic_page_handle(EV_KNOB_PUSH);
+    EXPECT_FALSE(traffic_page_state().select_mode);
+    // Status 3: in and out; leaving forgets the selection.
+    scene::ownship();
+    ASSERT_EQ(link_status(), 3);
+    scene::target(Target{});
+    render();
+    traffic_page_handle(EV_KNOB_PUSH);
+    EXPECT_TRUE(traffic_page_state().select_mode);
+    traffic_page_handle(EV_KNOB_RIGHT);
+    EXPECT_EQ(traffic_page_state().selected_address, Target{}.address);
+    EXPECT_EQ(traffic_page_state().range_index, 7) << "in the selection the knob selects";
+    traffic_page_handle(EV_KNOB_PUSH);
+    EXPECT_FALSE(traffic_page_state().select_mode);
+    EXPECT_EQ(traffic_page_state().selected_address, 0u);
+    // Other events are passed on.
+    EXPECT_EQ(traffic_page_handle(EV_RIGHT_PUSH), EV_RIGHT_PUSH);
+    EXPECT_EQ(traffic_page_handle(EV_LEFT_PUSH), EV_LEFT_PUSH);
+}
+
+// Stepping through the shown targets: a right turn goes to older records,
+// a left turn to newer ones, without wrapping; a target that is not shown is
+// skipped, and when the selected one is gone the next turn starts again at
+// the newest end.
+TEST_F(TrafficPageTest, SelectionStepsThroughTheShownTargets)
+{
+    scene::ownship();
+    const uint32_t A = 0xA, B = 0xB, C = 0xC, FAR = 0xF;
+    Target t;
+    for (uint32_t a : {A, B, FAR, C}) {
+        t.address = a;
+        t.north_nm = a == FAR ? 30 : 1 + a - A;
+        scene::target(t);
+    }
+    render();
+    traffic_page_handle(EV_KNOB_PUSH);
+    struct Step {
+        int32_t event;
+        uint32_t selected;
+    };
+    static const Step steps[] = {
+        {EV_KNOB_RIGHT, C}, {EV_KNOB_RIGHT, B}, {EV_KNOB_RIGHT, A}, {EV_KNOB_RIGHT, A},  // FAR skipped, no wrap
+        {EV_KNOB_LEFT, B},  {EV_KNOB_LEFT, C},  {EV_KNOB_LEFT, C},
+    };
+    for (const Step& s : steps) {
+        traffic_page_handle(s.event);
+        EXPECT_EQ(traffic_page_state().selected_address, s.selected);
+    }
+    traffic_page_handle(EV_KNOB_RIGHT);  // B selected
+    // B stops reporting; A and C go on: B is gone after 13 seconds.
+    for (int s = 0; s < 13; ++s) {
+        for (uint32_t a : {A, C}) {
+            t.address = a;
+            t.north_nm = 1 + a - A;
+            scene::target(t);
+        }
+        traffic_age_tick(13);
+        ownship_status_tick(13);
+        scene::ownship();
+    }
+    ASSERT_EQ(traffic_find_by_address(B), nullptr);
+    render();
+    traffic_page_handle(EV_KNOB_LEFT);  // from the oldest end
+    EXPECT_EQ(traffic_page_state().selected_address, A);
+    traffic_page_handle(EV_KNOB_LEFT);
+    EXPECT_EQ(traffic_page_state().selected_address, C);
+}
+
+// FILTER through the controls: the left button opens the menu (ending a
+// selection), the knob push edits, turns change the stored mode within
+// 0..4, the left button closes it; the menu's turns never reach the range.
+TEST_F(TrafficPageTest, MenuSetsTheStoredFilter)
+{
+    scene::ownship();
+    scene::target(Target{});
+    render();
+    press(controls_set_knob_pushed);
+    ASSERT_TRUE(traffic_page_state().select_mode);
+    press(controls_set_left_pressed);
+    ASSERT_TRUE(traffic_menu_is_open());
+    EXPECT_FALSE(traffic_page_state().select_mode);
+    EXPECT_EQ(traffic_menu_state().menu_item, TRAFFIC_ITEM_FILTER);
+
+    press(controls_set_knob_pushed);
+    ASSERT_TRUE(traffic_menu_state().item_editing);
+    static const int32_t rights[] = {1, 2, 3, 4, 4};
+    for (int32_t mode : rights) {
+        turn(1);
+        EXPECT_EQ(param_get(PARAM_TRAFFIC_FILTER), mode);
+    }
+    EXPECT_FALSE(traffic_hides_own()) << "NONE applied at once";
+    for (int i = 0; i < 5; ++i)
+        turn(-1);
+    EXPECT_EQ(param_get(PARAM_TRAFFIC_FILTER), 0);
+    turn(1);
+    press(controls_set_knob_pushed);
+    EXPECT_FALSE(traffic_menu_state().item_editing);
+    EXPECT_EQ(traffic_page_state().range_index, TRAFFIC_RANGE_START);
+
+    // Not editing, turns walk the items 0 and 2.
+    turn(1);
+    EXPECT_EQ(traffic_menu_state().menu_item, TRAFFIC_ITEM_OWN_ADDRESS);
+    turn(1);
+    EXPECT_EQ(traffic_menu_state().menu_item, TRAFFIC_ITEM_OWN_ADDRESS);
+    turn(-1);
+    EXPECT_EQ(traffic_menu_state().menu_item, TRAFFIC_ITEM_FILTER);
+
+    press(controls_set_left_pressed);
+    EXPECT_FALSE(traffic_menu_is_open());
+    EXPECT_EQ(param_get(PARAM_TRAFFIC_FILTER), 1);
+    EXPECT_EQ(traffic_menu_state().filter_mode, 1);
+}
+
+// OWNSHIP ICAO: six hexadecimal digits edited one at a time. The address
+// here fills all six places, so the text is read to its end: it must stay
+// terminated to be parsed and shown.
+TEST_F(TrafficPageTest, OwnAddressEditedDigitByDigit)
+{
+    param_set(PARAM_OWN_ADDRESS, 0xABCDEF);
+    traffic_page_init();
+    EXPECT_STREQ(traffic_menu_state().own_address_text, "ABCDEF");
+    EXPECT_EQ(traffic_own_address(), 0xABCDEFu);
+
+    traffic_menu_open();
+    traffic_page_handle(EV_KNOB_RIGHT);  // to OWNSHIP ICAO
+    render();
+    EXPECT_STREQ(value_box_get().title, "OWNSHIP ICAO");
+    EXPECT_STREQ(value_box_get().value, "ABCDEF");
+    EXPECT_TRUE(value_box_get().show_decrease);
+    EXPECT_FALSE(value_box_get().show_increase);
+
+    traffic_page_handle(EV_KNOB_PUSH);  // edit: the knob moves the cursor
+    for (int i = 0; i < 7; ++i)
+        traffic_page_handle(EV_KNOB_RIGHT);
+    EXPECT_EQ(traffic_menu_state().edit_digit, 5);
+    render();
+    EXPECT_STREQ(value_box_get().value, "ABCDEF");
+    EXPECT_EQ(value_box_get().value_style, VALUE_STYLE_EDIT);
+    EXPECT_EQ(value_box_get().cursor_index, 5);
+    EXPECT_EQ(value_box_get().cursor_style, CURSOR_OUTLINE);
+
+    // The digit counts 0-9, A-F and round; each row: digit, turn, result.
+    traffic_page_handle(EV_KNOB_PUSH);  // now the knob changes the digit
+    render();
+    EXPECT_EQ(value_box_get().cursor_style, CURSOR_FILLED);
+    struct Row {
+        int32_t event;
+        const char* text;
+    };
+    static const Row rows[] = {
+        {EV_KNOB_RIGHT, "ABCDE0"},  // F up to 0
+        {EV_KNOB_LEFT, "ABCDEF"},   // 0 down to F
+        {EV_KNOB_LEFT, "ABCDEE"},
+    };
+    for (const Row& r : rows) {
+        traffic_page_handle(r.event);
+        EXPECT_STREQ(traffic_menu_state().own_address_text, r.text);
+    }
+    traffic_page_handle(EV_KNOB_PUSH);  // back to moving
+    for (int i = 0; i < 4; ++i)
+        traffic_page_handle(EV_KNOB_LEFT);
+    traffic_page_handle(EV_KNOB_PUSH);
+    EXPECT_EQ(traffic_menu_state().edit_digit, 1);
+    traffic_page_handle(EV_KNOB_LEFT);  // B down to A
+    traffic_page_handle(EV_KNOB_LEFT);  // A down to 9
+    EXPECT_STREQ(traffic_menu_state().own_address_text, "A9CDEE");
+    traffic_page_handle(EV_KNOB_RIGHT);  // 9 up to A
+    EXPECT_STREQ(traffic_menu_state().own_address_text, "AACDEE");
+    EXPECT_EQ(param_get(PARAM_OWN_ADDRESS), 0xABCDEF) << "stored only when the editing ends";
+
+    // The right button ends the editing and stores the address.
+    EXPECT_EQ(traffic_page_handle(EV_RIGHT_PUSH), EV_NONE);
+    EXPECT_FALSE(traffic_menu_state().item_editing);
+    EXPECT_EQ(traffic_menu_state().edit_digit, 0);
+    EXPECT_EQ(param_get(PARAM_OWN_ADDRESS), 0xAACDEE);
+    EXPECT_EQ(traffic_own_address(), 0xAACDEEu);
+    EXPECT_EQ(traffic_page_handle(EV_RIGHT_PUSH), EV_RIGHT_PUSH) << "not editing: passed on";
+
+    // A change closed by the time-out (traffic_menu_close) is stored too.
+    traffic_page_handle(EV_KNOB_PUSH);
+    traffic_page_handle(EV_KNOB_PUSH);
+    traffic_page_handle(EV_KNOB_RIGHT);  // A up to B
+    traffic_menu_close();
+    EXPECT_EQ(param_get(PARAM_OWN_ADDRESS), 0xBACDEE);
+}
+
+// Start-up puts right what the menu cannot show; a change of the stored
+// words made elsewhere is followed while the menu is closed.
+TEST_F(TrafficPageTest, StartUpAndStoredValues)
+{
+    param_set(PARAM_TRAFFIC_FILTER, 9);
+    param_set(PARAM_TRAFFIC_SOURCE, 1);
+    param_set(PARAM_OWN_ADDRESS, 0x7ABCDEF);  // more than 24 bits
+    traffic_page_init();
+    EXPECT_EQ(param_get(PARAM_TRAFFIC_FILTER), 0);
+    EXPECT_EQ(param_get(PARAM_TRAFFIC_SOURCE), 0);
+    EXPECT_EQ(traffic_own_address(), 0xABCDEFu);
+    EXPECT_STREQ(traffic_menu_state().own_address_text, "ABCDEF");
+    EXPECT_EQ(traffic_page_state().range_index, TRAFFIC_RANGE_START);
+    EXPECT_FALSE(traffic_menu_is_open());
+
+    param_set(PARAM_TRAFFIC_FILTER, 2);
+    param_set(PARAM_OWN_ADDRESS, 0x123);
+    render();
+    EXPECT_EQ(traffic_menu_state().filter_mode, 2);
+    EXPECT_EQ(traffic_menu_state().below_limit_ft, 8700);
+    EXPECT_STREQ(traffic_menu_state().own_address_text, "000123");
+    param_set(PARAM_TRAFFIC_FILTER, -1);
+    render();
+    EXPECT_EQ(traffic_menu_state().filter_mode, 0);
+    EXPECT_EQ(param_get(PARAM_TRAFFIC_FILTER), 0);
+}
+
+// The direction at the top: the link's true track for the targets (the arc
+// prefers the magnetic one); with TRAK STAB the gyro's turn since the last
+// ownship report is added; without a track it is 0 and the next frame says
+// so.
+TEST_F(TrafficPageTest, DirectionFollowsTheOwnshipTrack)
+{
+    scene::Own own;
+    own.track_deg = 30;
+    scene::ownship(own);
+    render(60);
+    EXPECT_FLOAT_EQ(traffic_page_state().track_up_deg, 30.0f);
+    EXPECT_NEAR(traffic_page_state().arc_direction_deg, 30.0f, 0.01f);
+    EXPECT_TRUE(traffic_page_state().heading_ok);
+
+    // Magnetic track for the arc only.
+    TrafficRecord m;
+    traffic_clear_decoder_part(&m);
+    m.valid_flags = TRF_MAG_TRACK | TRF_TRACK | TRF_POSITION | TRF_PRESSURE_ALT;
+    m.track_deg = 30;
+    m.mag_track_deg = 350;
+    m.latitude = ownship().latitude;
+    m.longitude = ownship().longitude;
+    m.pressure_altitude_ft = scene::kOwnAlt;
+    ownship_merge(m);
+    render(60);
+    EXPECT_FLOAT_EQ(traffic_page_state().track_up_deg, 30.0f);
+    EXPECT_NEAR(traffic_page_state().arc_direction_deg, 350.0f, 0.01f) << "the short way round";
+
+    // TRAK STAB: a 12 degree gyro turn carries the picture on.
+    param_set(PARAM_TRAK_STAB, 1);
+    render();
+    dev_heading_adjust(12);
+    render();
+    EXPECT_NEAR(traffic_page_state().track_up_deg, 42.0f, 0.01f);
+    traffic_turn_since_fix_clear();  // the next ownship report
+    render();
+    EXPECT_NEAR(traffic_page_state().track_up_deg, 30.0f, 0.01f);
+
+    // No track: up is 0, and status 3 reports it.
+    own.has_track = false;
+    scene::ownship(own);
+    render();
+    EXPECT_EQ(traffic_page_state().track_up_deg, 0.0f);
+    EXPECT_FALSE(traffic_page_state().heading_ok);
+}
+
+// ---------------------------------------------------------------------------
+// Reference frames
+
+// Targets all round: above, below, level, climbing, descending, on the
+// ground, alerting, with an emergency, without a track or an altitude,
+// near the range ring and across the display edge.
+void reference_scene()
+{
+    scene::Own own;
+    own.track_deg = 20;
+    scene::ownship(own);
+    struct Place {
+        uint32_t address;
+        double bearing_deg;  // from the own track
+        double fraction;     // of the range
+        int32_t relative_ft;
+        int16_t vs_fpm;
+        int16_t track_rel;
+        int32_t speed;
+        bool airborne, has_track, has_altitude;
+        uint8_t alert, emergency;
+    };
+    static const Place places[] = {
+        {0x101, 0, 0.55, 1200, 0, 180, 140, true, true, true, 0, 0},       // ahead, above, head on
+        {0x102, 40, 0.9, -800, -900, 250, 200, true, true, true, 0, 0},    // descending
+        {0x103, 300, 0.4, 0, 1200, 90, 110, true, true, true, 0, 0},       // level, climbing
+        {0x104, 80, 0.7, 2500, 0, 0, 0, true, true, true, 0, 0},           // no speed: no vector
+        {0x105, 330, 0.96, -2600, 0, 45, 90, true, true, true, 1, 0},      // alert, near the ring
+        {0x106, 120, 0.3, -300, 0, 300, 15, false, true, true, 0, 0},      // on the ground
+        {0x107, 250, 0.25, 400, 700, 0, 160, true, false, true, 0, 0},     // no track: diamond
+        {0x108, 60, 0.35, 0, 0, 10, 120, true, true, false, 0, 0},         // no altitude: no tag
+        {0x109, 200, 0.3, 1500, 0, 90, 100, true, true, true, 0, 3},       // emergency: EMRG
+        {0x10A, 90, 0.995, 200, 0, 180, 100, true, true, true, 0, 0},        // on the ring, right
+        {0x10B, 178, 0.6, 100, 0, 0, 100, true, true, true, 0, 0},         // behind, across the edge
+    };
+    for (const Place& p : places) {
+        const double range = traffic_range_nm(traffic_page_state().range_index);
+        const double b = (p.bearing_deg + own.track_deg) * 3.14159265358979 / 180.0;
+        Target t;
+        t.address = p.address;
+        t.north_nm = range * p.fraction * std::cos(b);
+        t.east_nm = range * p.fraction * std::sin(b);
+        t.relative_alt_ft = p.relative_ft;
+        t.has_altitude = p.has_altitude;
+        t.vs_fpm = p.vs_fpm;
+        t.track_deg = static_cast<int16_t>((own.track_deg + p.track_rel) % 360);
+        t.has_track = p.has_track;
+        t.speed_kt = p.speed;
+        t.airborne = p.airborne;
+        t.alert = p.alert;
+        t.emergency = p.emergency;
+        t.callsign = "ZR0001";
+        scene::target(t);
+    }
+}
+
+TEST_F(TrafficPageTest, ReferenceFramesForEveryRange)
+{
+    param_set(PARAM_TRAFFIC_FILTER, 4);
+    for (int32_t index = 0; index < TRAFFIC_RANGE_COUNT; ++index) {
+        SetUp();
+        param_set(PARAM_TRAFFIC_FILTER, 4);
+        while (traffic_page_state().range_index < index)
+            traffic_page_handle(EV_KNOB_LEFT);
+        while (traffic_page_state().range_index > index)
+            traffic_page_handle(EV_KNOB_RIGHT);
+        reference_scene();
+        render(40);
+        EXPECT_FALSE(shown(0x10B)) << "across the bottom edge";
+        EXPECT_TRUE(shown(0x10A)) << "on the ring";
+        const std::string name = "traffic_range_" + std::to_string(traffic_range_nm(index));
+        expect_matches_golden(name.c_str(), frame.data(), SCREEN_W, SCREEN_H);
+    }
+}
+
+// The vintage style's arc colour, and the yellow arc without a track.
+TEST_F(TrafficPageTest, ReferenceFramesOfTheArc)
+{
+    param_set(PARAM_UI_STYLE, 2);
+    reference_scene();
+    render(40);
+    expect_matches_golden("traffic_vintage", frame.data(), SCREEN_W, SCREEN_H);
+    param_set(PARAM_UI_STYLE, 0);
+    scene::Own own;
+    own.has_track = false;
+    scene::ownship(own);
+    render(3);
+    expect_matches_golden("traffic_no_track", frame.data(), SCREEN_W, SCREEN_H);
+}
+
+// The selection band with every detail: an eight-letter call sign (no
+// terminator in the record), distance, altitude, speed, the climb arrow,
+// emergency, emitter and TIS-B; and the band before anything is selected.
+TEST_F(TrafficPageTest, ReferenceFramesOfTheSelectionBand)
+{
+    scene::ownship();
+    Target t;
+    t.address = 0xABC123;
+    t.north_nm = 4.26;
+    t.east_nm = 2.0;
+    t.relative_alt_ft = -700;
+    t.vs_fpm = 1500;
+    t.track_deg = 200;
+    t.speed_kt = 245;
+    t.emergency = 2;
+    t.emitter = 7;
+    t.address_type = 2;
+    t.callsign = "ABCDEFGH";
+    scene::target(t);
+    render();
+    traffic_page_handle(EV_KNOB_PUSH);
+    render(2);
+    expect_matches_golden("traffic_band_empty", frame.data(), SCREEN_W, SCREEN_H);
+    traffic_page_handle(EV_KNOB_RIGHT);
+    render(2);
+    expect_matches_golden("traffic_band", frame.data(), SCREEN_W, SCREEN_H);
+}
+
+// The menu on both items, each while being edited.
+TEST_F(TrafficPageTest, ReferenceFramesOfTheMenu)
+{
+    reference_scene();
+    param_set(PARAM_OWN_ADDRESS, 0xA0F3C2);
+    render();
+    traffic_menu_open();
+    traffic_page_handle(EV_KNOB_PUSH);
+    traffic_page_handle(EV_KNOB_RIGHT);
+    render(2);
+    expect_matches_golden("traffic_menu_filter", frame.data(), SCREEN_W, SCREEN_H);
+    traffic_page_handle(EV_KNOB_PUSH);
+    traffic_page_handle(EV_KNOB_RIGHT);
+    traffic_page_handle(EV_KNOB_PUSH);
+    traffic_page_handle(EV_KNOB_RIGHT);
+    traffic_page_handle(EV_KNOB_RIGHT);
+    traffic_page_handle(EV_KNOB_PUSH);
+    render(2);
+    expect_matches_golden("traffic_menu_own_address", frame.data(), SCREEN_W, SCREEN_H);
+}
+
+} // namespace
