@@ -189,33 +189,25 @@ AlertBanner alerts_step_with(const AlertInputs& in)
     const bool aoa_on = aoa_alert_enabled();
     const bool roll_alert = param_get(PARAM_ROLL_ALERT) != 0;
 
-    // Load factor: each stage needs the stages below it.
-    if (g_level_of(in.g, 1) && g_alert)
-        slot_start(ALERT_G_CAUTION, ALERT_G_CAUTION);
-    else
-        slot_stop(ALERT_G_CAUTION);
-    if (g_level_of(in.g, 2) && g_alert && set(ALERT_G_CAUTION))
-        slot_start(ALERT_G_CAUTION_2, ALERT_G_CAUTION_2);
-    else
-        slot_stop(ALERT_G_CAUTION_2);
-    if (g_level_of(in.g, 3) && g_alert && set(ALERT_G_CAUTION_2) && set(ALERT_G_CAUTION))
-        slot_start(ALERT_G_LIMIT, ALERT_G_LIMIT);
-    else
-        slot_stop(ALERT_G_LIMIT);
-
-    // Angle of attack, the same way.
-    if (aoa_level_of(in, 1) && aoa_on)
-        slot_start(ALERT_AOA_CAUTION, ALERT_AOA_CAUTION);
-    else
-        slot_stop(ALERT_AOA_CAUTION);
-    if (aoa_level_of(in, 2) && aoa_on && set(ALERT_AOA_CAUTION))
-        slot_start(ALERT_AOA_CAUTION_2, ALERT_AOA_CAUTION_2);
-    else
-        slot_stop(ALERT_AOA_CAUTION_2);
-    if (aoa_level_of(in, 3) && aoa_on && set(ALERT_AOA_CAUTION_2) && set(ALERT_AOA_CAUTION))
-        slot_start(ALERT_AOA_LIMIT, ALERT_AOA_LIMIT);
-    else
-        slot_stop(ALERT_AOA_LIMIT);
+    // Load factor and angle of attack: three stages each, each due only
+    // while the stages below it are due. A stage is announced once when it
+    // becomes due and stays quiet, acknowledged or not, until its own
+    // condition has cleared; an acknowledgement silences only what is
+    // showing, so a higher stage that becomes due later is announced as if
+    // nothing had been acknowledged.
+    const bool g1 = g_level_of(in.g, 1) && g_alert;
+    const bool g2 = g1 && g_level_of(in.g, 2);
+    const bool g3 = g2 && g_level_of(in.g, 3);
+    const bool a1 = aoa_level_of(in, 1) && aoa_on;
+    const bool a2 = a1 && aoa_level_of(in, 2);
+    const bool a3 = a2 && aoa_level_of(in, 3);
+    const bool due[6] = {g1, g2, g3, a1, a2, a3};
+    for (int32_t i = ALERT_G_CAUTION; i <= ALERT_AOA_LIMIT; ++i) {
+        if (due[i])
+            slot_start(i, i);
+        else
+            slot_stop(i);
+    }
 
     // Bank: one sound for both sides.
     if (roll_beyond_of(in, RollSide::RIGHT) && roll_alert) {

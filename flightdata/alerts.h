@@ -30,7 +30,9 @@ constexpr int32_t ALERT_BLINK_CYCLE = 20;
 struct AlertState {
     std::array<int32_t, ALERT_SLOTS> slot{};
     // Set when the slot's sound was started; cleared only when the slot's
-    // condition has failed, so an acknowledged alert stays quiet until then.
+    // condition has failed, so an acknowledged stage stays quiet until then.
+    // A stage's condition includes those of the stages below it, never
+    // whether they are showing.
     std::array<int32_t, ALERT_LATCHES> announced{};
     int32_t blink = 0;
     bool alert_active = false;
@@ -54,6 +56,8 @@ void alerts_init();
 bool alert_active_get();
 // The knob push while an alert shows: the lowest set slot's group is cleared
 // (0-2 together, 3-5 together, 6 or 7 alone) and the sound acknowledged.
+// Only what shows is silenced: a stage of the group that becomes due later
+// is announced.
 void alert_acknowledge();
 void alert_set(int32_t slot);
 bool alert_get(int32_t slot);

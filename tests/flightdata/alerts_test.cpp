@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -240,6 +241,49 @@ TEST_F(AlertsTest, AcknowledgedAlertReturnsOnlyAfterClearing)
     EXPECT_FALSE(alert_latch_get(ALERT_G_CAUTION));
     alerts_step_with(high);
     EXPECT_EQ(slots_set(), Slots{ALERT_G_CAUTION});
+}
+
+// An acknowledgement silences only the stages that are showing: a higher
+// stage that becomes due afterwards is announced (slot, sound, banner),
+// whichever group, and a stage that clears and comes back is announced again.
+TEST_F(AlertsTest, AcknowledgedCautionNeverHidesALaterWarning)
+{
+    param_set(PARAM_G_ALERT, 1);
+    param_set(PARAM_AOA_ALERT, 1);
+    param_set(PARAM_AOA_FUNC, 1);
+    struct Step {
+        AlertInputs in;
+        bool acknowledge; // a knob push after this frame
+        Slots shown;      // the slots set after the frame (before the push)
+    };
+    const float lim = 4.0f; // G POS LIM
+    const Step steps[] = {
+        {g_of(0.85f * lim), true, {ALERT_G_CAUTION}},        // amber, acknowledged
+        {g_of(0.85f * lim), false, {}},                      // stays quiet
+        {g_of(0.95f * lim), true, {ALERT_G_CAUTION_2}},      // the second caution: announced
+        {g_of(1.05f * lim), false, {ALERT_G_LIMIT}},         // the warning: announced
+        {g_of(1.05f * lim), true, {ALERT_G_LIMIT}},
+        {g_of(0.95f * lim), false, {}},                      // below the limit: its latch clears
+        {g_of(1.05f * lim), false, {ALERT_G_LIMIT}},         // and it is announced again
+        {g_of(1.0f), false, {}},
+        {aoa_of(13.5f), true, {ALERT_AOA_CAUTION}},          // fraction 0.85
+        {aoa_of(16.0f), false, {ALERT_AOA_CAUTION_2, ALERT_AOA_LIMIT}}, // both higher stages at once
+    };
+    int n = 0;
+    for (const Step& st : steps) {
+        alerts_step_with(st.in);
+        EXPECT_EQ(slots_set(), st.shown) << "step " << n;
+        if (st.acknowledge)
+            alert_acknowledge();
+        ++n;
+    }
+    // The red banner of a warning that came after an acknowledged caution
+    // blinks as usual.
+    alerts_init();
+    alerts_step_with(g_of(0.85f * lim));
+    alert_acknowledge();
+    const std::vector<AlertBanner> shown = frames(g_of(1.05f * lim), ALERT_BLINK_CYCLE);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), AlertBanner::G_LIMIT_RED), 9);
 }
 
 // The lowest set slot chooses the group the knob push clears; bank slots
