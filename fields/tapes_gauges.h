@@ -1,9 +1,64 @@
-// The airspeed scale, altitude box and gauges of the data fields. The tapes
-// and gauges themselves come with the data fields; these are their start-up
-// entry points, which the host already calls.
+// The large fields of the attitude page: the curved airspeed scale on the
+// left edge with its speed bands, the altitude box on the right, the
+// angle-of-attack gauge, the G gauge (left or right) and the vertical-speed
+// trend arc with the autopilot's target bug. They draw at fixed places of
+// their own, from the device layer or the demonstration flight.
 #pragma once
 
-// Resets the vertical-speed trend gauge.
-void vs_trend_reset();
-// Precomputes the arc tables of the airspeed scale.
+#include <cstdint>
+
+#include "fields/field_context.h"
+
+// Rows of the airspeed scale: one knot per pixel, row k at y = 217 - k
+// standing for the airspeed - 80 + k.
+constexpr int AIRSPEED_ROWS = 150;
+
+struct TapesGauges {
+    // The scale's arc: row k starts at arc107[k] (radius 107 around
+    // (160, 142)) and ends at arc104[k] (radius 104).
+    float arc107[AIRSPEED_ROWS] = {};
+    float arc104[AIRSPEED_ROWS] = {};
+    int32_t ias_shown = 0;     // knots or miles per hour, 0 below 35
+    bool ias_flying = false;   // above VSO
+    int32_t alt_thousands = 0; // of the altitude last drawn
+    bool alt_box_wide = false; // the box for 10,000 ft and above
+    int32_t vs_shown = 0;      // feet per minute
+};
+
+// Program start: state cleared and the arc tables of the airspeed scale made.
 void airspeed_scale_init();
+// The trend arc's vertical speed back to 0.
+void vs_trend_reset();
+
+// The airspeed limits in knots, made monotonic from the top (VNE >= VNO >=
+// VFE >= VS1 >= VSO), and the two extra marks (0 = absent).
+struct AirspeedLimits {
+    int32_t vso = 50, vs1 = 60, vfe = 100, vno = 150, vne = 175;
+    int32_t vmc = 0, vyse = 0;
+};
+AirspeedLimits airspeed_limits_read();
+
+enum class AirspeedBand : uint8_t {
+    STALL_GREY, // below VS1 + 2 while not flying (or no airspeed)
+    STALL_RED,  // below VS1 + 2 while flying
+    GREEN,      // normal operating range
+    YELLOW,     // caution range, up to VNE + 2
+    RED,        // beyond VNE
+};
+// The band of the row for speed v at the shown airspeed.
+AirspeedBand airspeed_band(int32_t v, const AirspeedLimits& lim, bool flying, int32_t airspeed);
+// The row for speed v carries the white flap mark (VSO + 2 <= v <= VFE).
+bool airspeed_flap_row(int32_t v, const AirspeedLimits& lim);
+
+void airspeed_scale_draw(const FieldContext& c);
+void altitude_box_draw(const FieldContext& c);
+void aoa_gauge_draw(const FieldContext& c);
+void g_gauge_draw(const FieldContext& c, bool right);
+void vs_trend_draw(const FieldContext& c);
+
+const TapesGauges& tapes_gauges_state();
+// The wide altitude box is on the page: the right G gauge and the trend arc
+// move left to clear it.
+bool alt_box_wide_shown();
+// The G pointer's offset from the gauge's centre line (pixels, up negative).
+float g_pointer_offset(float g);

@@ -5,6 +5,8 @@
 #include "device/param_store.h"
 #include "device/run_sources.h"
 #include "device/sim_devices.h"
+#include "fields/field_context.h"
+#include "fields/fields.h"
 #include "fields/tapes_gauges.h"
 #include "flightdata/alerts.h"
 #include "flightdata/autopilot.h"
@@ -42,6 +44,9 @@ bool app_init_before_link() {
     ap_init();
     alerts_init();
     attitude_init();
+    set_value_overlays_init();
+    fields_init();
+    field_flags_init();
     gps_nav_init();
     track_stabilisation_init();
     heading_page_init();

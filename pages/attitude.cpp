@@ -250,17 +250,23 @@ void to_screen(const AttitudeView& v, float x, float y, float pitch_px, float* s
 }
 
 // The horizon segment (-320, 2p) .. (320, 2p) turned by the roll and clipped
-// to the screen around the centre (coordinates still centred). False when
-// nothing of it is on the screen.
-bool horizon_segment(const AttitudeView& v, float pitch_deg, float* x0, float* y0, float* x1, float* y1)
+// around the centre to x in -160..160 and y in -y_limit..y_limit
+// (coordinates still centred). False when nothing of it is inside.
+bool horizon_segment(const AttitudeView& v, float pitch_deg, float y_limit, float* x0, float* y0, float* x1,
+                     float* y1)
 {
     const float yp = PIXELS_PER_DEGREE * pitch_deg;
     *x0 = -320.0f * v.roll_cos - yp * v.roll_sin;
     *y0 = -320.0f * v.roll_sin + yp * v.roll_cos;
     *x1 = 320.0f * v.roll_cos - yp * v.roll_sin;
     *y1 = 320.0f * v.roll_sin + yp * v.roll_cos;
-    return clip_line(*x0, *y0, *x1, *y1, -160.0f, 160.0f, 140.0f, -140.0f);
+    return clip_line(*x0, *y0, *x1, *y1, -160.0f, 160.0f, y_limit, -y_limit);
 }
+
+// The fill works on the segment within 140 rows of the centre; the line is
+// drawn from the segment within 160, like its width.
+constexpr float FILL_CLIP_Y = 140.0f;
+constexpr float LINE_CLIP_Y = 160.0f;
 
 Pixel with_alpha(Pixel c, int32_t alpha) { return (c & 0x00FFFFFFu) | (static_cast<Pixel>(alpha) << 24); }
 
@@ -481,7 +487,7 @@ void horizon_fill_draw(Pixel* background, const AttitudeView& v)
     const Pixel sky = v.colours.sky;
 
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
-    horizon_segment(v, v.pitch_fill_deg, &x0, &y0, &x1, &y1);
+    horizon_segment(v, v.pitch_fill_deg, FILL_CLIP_Y, &x0, &y0, &x1, &y1);
     const float top = std::min(y0, y1);
     const float bottom = std::max(y0, y1);
     const int u = static_cast<int>(top + 121.0f);
@@ -491,16 +497,29 @@ void horizon_fill_draw(Pixel* background, const AttitudeView& v)
     y0 += static_cast<float>(ATTITUDE_CY);
     y1 += static_cast<float>(ATTITUDE_CY);
 
+    const float dx = x1 - x0;
+    const float dy = y1 - y0;
+    const bool slanted = std::fabs(dy) >= 1.0f;
+    const bool upright = roll_in_upright_range(v.roll_deg);
+
     // The rows wholly above the horizon (upright) or below it (inverted) are
-    // sky, the other rows ground to begin with; each row is filled once.
+    // sky, the other rows ground to begin with; each row is filled once. A
+    // level horizon takes the rows down to one below its own; a slanted one
+    // only those beyond its last row, since the walk below fills the rows
+    // it crosses: at a steep bank a whole sky row there would paint the
+    // ground side sky right across the display.
     int sky_first = 0;
     int sky_end = 0;
-    const bool upright = roll_in_upright_range(v.roll_deg);
-    if (u + 20 > 0 && upright)
-        sky_end = std::min(u + 20, SCREEN_H - 1) + 1;
-    if (b - 1 < 219 && !upright) {
-        sky_first = std::min(std::max(b + 19, 0), SCREEN_H);
-        sky_end = SCREEN_H;
+    if (upright) {
+        const int last = slanted ? static_cast<int>(top + static_cast<float>(ATTITUDE_CY)) - 1 : u + 20;
+        if (slanted ? last >= 0 : u + 20 > 0)
+            sky_end = std::min(last, SCREEN_H - 1) + 1;
+    } else {
+        const int first = slanted ? static_cast<int>(bottom + static_cast<float>(ATTITUDE_CY)) + 1 : b + 19;
+        if (slanted ? first < SCREEN_H : b - 1 < 219) {
+            sky_first = std::max(first, 0);
+            sky_end = SCREEN_H;
+        }
     }
     gfx_fill_rect(background, 0, 0, SCREEN_W, sky_first, v.colours.ground);
     gfx_fill_rect(background, 0, sky_first, SCREEN_W, sky_end - sky_first, sky);
@@ -508,24 +527,30 @@ void horizon_fill_draw(Pixel* background, const AttitudeView& v)
     gfx_wait();
 
     // Along the slanted part of the horizon, row by row (or column by
-    // column), sky on the side the roll lifts. Spans on the sky rows above
-    // change nothing.
-    const float dx = x1 - x0;
-    const float dy = y1 - y0;
-    if (std::fabs(dy) >= 1.0f) {
-        const bool shallow = static_cast<int>(std::fabs(dx)) > static_cast<int>(std::fabs(dy));
-        const int n = static_cast<int>(shallow ? dx : dy);
-        const int step = n > 0 ? 1 : -1;
-        const float slope = shallow ? dy / dx : dx / dy;
-        for (int k = 0; k != n; k += step) {
-            const float fk = static_cast<float>(k);
-            const int x = static_cast<int>(shallow ? x0 + fk : x0 + fk * slope);
-            const int y = static_cast<int>(shallow ? y0 + fk * slope : y0 + fk);
-            if (v.roll_deg < 0.0f)
-                draw_hline(background, SCREEN_W, SCREEN_H, 0, shallow ? x - 1 : x, y, sky);
-            else if (v.roll_deg > 0.0f)
+    // column), sky on the side the roll lifts, up to and including the far
+    // end of the segment. Rows off the display are left out rather than
+    // piled onto its edge row.
+    if (!slanted)
+        return;
+    const bool shallow = static_cast<int>(std::fabs(dx)) > static_cast<int>(std::fabs(dy));
+    const int n = static_cast<int>(shallow ? dx : dy);
+    const int step = n > 0 ? 1 : -1;
+    const float slope = shallow ? dy / dx : dx / dy;
+    for (int k = 0;; k += step) {
+        const float fk = static_cast<float>(k);
+        const int x = static_cast<int>(shallow ? x0 + fk : x0 + fk * slope);
+        const int y = static_cast<int>(shallow ? y0 + fk * slope : y0 + fk);
+        if (y >= 0 && y < SCREEN_H) {
+            if (v.roll_deg < 0.0f) {
+                const int last = shallow ? x - 1 : x;
+                if (last >= 0)
+                    draw_hline(background, SCREEN_W, SCREEN_H, 0, last, y, sky);
+            } else if (v.roll_deg > 0.0f && x < SCREEN_W) {
                 draw_hline(background, SCREEN_W, SCREEN_H, x, SCREEN_W - 1, y, sky);
+            }
         }
+        if (k == n)
+            break;
     }
 }
 
@@ -563,7 +588,7 @@ void roll_scale_draw(Pixel* overlay, const AttitudeView& v)
 void horizon_line_draw(Pixel* overlay, const AttitudeView& v)
 {
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
-    if (!horizon_segment(v, v.pitch_deg, &x0, &y0, &x1, &y1))
+    if (!horizon_segment(v, v.pitch_deg, LINE_CLIP_Y, &x0, &y0, &x1, &y1))
         return;
     x0 += static_cast<float>(ATTITUDE_CX);
     x1 += static_cast<float>(ATTITUDE_CX);
@@ -689,7 +714,7 @@ void attitude_frame(Pixel* frame, int32_t style, bool no_fields)
     set_alt_vs_draw();
     dg_adjust_attitude_draw();
     xpdr_entry_draw();
-    slip_indicator_draw(overlay, background);
+    slip_indicator_draw(overlay);
     value_box_draw(overlay);
     button_legends_draw(overlay);
     calibration_screens_draw(overlay);

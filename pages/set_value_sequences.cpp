@@ -4,7 +4,7 @@
 
 #include "device/field_layouts.h"
 #include "device/param_store.h"
-#include "fields/fields.h"
+#include "fields/field_context.h"
 #include "flightdata/autopilot.h"
 #include "nav/heading_page.h"
 #include "nav/set_value_overlays.h"

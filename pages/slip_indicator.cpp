@@ -29,8 +29,12 @@ constexpr int MARKER_RIGHT_X = 174;
 constexpr float SLIP_LIMIT = 10.0f;
 // Beyond this the ball rests against the end of the tube.
 constexpr float BALL_TRAVEL = 42.0f;
-constexpr int BALL_LEFT_STOP = 112;
-constexpr int BALL_RIGHT_STOP = 196;
+// At no slip the ball's centre is on column 161, midway between the two
+// marker lines (columns 146-147 and 174-175); the ball rests 42 columns
+// either side of that at the ends of the tube.
+constexpr int BALL_COLUMN_AT_ZERO = 153;
+constexpr int BALL_LEFT_STOP = BALL_COLUMN_AT_ZERO - 42;
+constexpr int BALL_RIGHT_STOP = BALL_COLUMN_AT_ZERO + 42;
 
 float slip_source()
 {
@@ -54,7 +58,7 @@ void slip_indicator_init()
 
 int32_t slip_offset_get() { return s_slip.offset; }
 
-void slip_indicator_draw(Pixel* overlay, Pixel* background)
+void slip_indicator_draw(Pixel* overlay)
 {
     // Settles at 0, or at -39 where it steps 3 up and 3 down each frame.
     const int32_t target = nothing_modal_open() ? 0 : RAISED_OFFSET;
@@ -68,8 +72,10 @@ void slip_indicator_draw(Pixel* overlay, Pixel* background)
     if (!std::isfinite(s))
         s = 0.0f;
 
+    // On the overlay: the bottom bar of a layout with fields lies there
+    // already and would otherwise hide the tube.
     const Sprite& tube = sprite_get(SPRITE_SLIP_TUBE);
-    draw_sprite(background, tube, 160 - tube.width / 2, TUBE_TOP + offset);
+    draw_sprite(overlay, tube, 160 - tube.width / 2, TUBE_TOP + offset);
 
     s = std::clamp(s, -SLIP_LIMIT, SLIP_LIMIT);
     const float x = filter_feed(FILTER_SLIP, s / 7.0f * 47.0f);
@@ -80,7 +86,7 @@ void slip_indicator_draw(Pixel* overlay, Pixel* background)
     } else if (x > BALL_TRAVEL) {
         draw_sprite(overlay, sprite_get(SPRITE_SLIP_BALL_A), BALL_RIGHT_STOP, BALL_TOP + offset);
     } else {
-        const int column = static_cast<int>(x + 152.0f) + 2;
+        const int column = static_cast<int>(x + 152.0f) + (BALL_COLUMN_AT_ZERO - 152);
         const bool half = static_cast<int>(x) < static_cast<int>(x + 0.5f);
         draw_sprite(overlay, sprite_get(half ? SPRITE_SLIP_BALL_B : SPRITE_SLIP_BALL_A), column, BALL_TOP + offset);
     }

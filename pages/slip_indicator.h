@@ -13,7 +13,8 @@ struct SlipState {
 
 // Offset 0; display filter channel 0 to length 75.
 void slip_indicator_init();
-// Tube on the background, ball and markers on the overlay.
-void slip_indicator_draw(Pixel* overlay, Pixel* background);
+// Tube, ball and markers onto the overlay, over whatever bar lies there
+// already, so the indicator reads in every layout.
+void slip_indicator_draw(Pixel* overlay);
 // The current vertical offset (the battery indicator moves with it).
 int32_t slip_offset_get();

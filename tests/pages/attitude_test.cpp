@@ -88,10 +88,9 @@ TEST_F(AttitudeTest, FillSidesFollowTheHorizon)
             const Surface bg = fill_of(attitude_view_make(roll, pitch, c));
             const double r = roll * 3.14159265358979 / 180.0;
             int wrong = 0;
-            // The two top and bottom rows are left out: there the walk's
-            // whole-row fills and the spans clamped onto the last row may
-            // put a sliver of the other colour, under the bezel's edge.
-            for (int y = 2; y < SCREEN_H - 2; ++y) {
+            // Every row, the top and bottom ones too: at a steep bank no
+            // whole row next to the horizon's ends is painted sky.
+            for (int y = 0; y < SCREEN_H; ++y) {
                 for (int x = 0; x < SCREEN_W; ++x) {
                     // Back into the aircraft frame: height above the horizon.
                     const double dx = x + 0.5 - 160.0, dy = y + 0.5 - 140.0;
@@ -281,22 +280,24 @@ TEST_F(AttitudeTest, SlipBallFollowsTheFilteredSlip)
         SpriteId sprite;
     };
     static const Row rows[] = {
-        {4, 154, SPRITE_SLIP_BALL_A},     // 0: centred
-        {14, 160, SPRITE_SLIP_BALL_B},    // 1.0 -> 6.71 px: the half-pixel picture
-        {-6, 147, SPRITE_SLIP_BALL_A},    // -1.0 -> -6.71 px
-        {100, 196, SPRITE_SLIP_BALL_A},   // 9.6 -> 64.5 px: right stop
-        {-300, 112, SPRITE_SLIP_BALL_B},  // limited to -10: left stop
+        {4, 153, SPRITE_SLIP_BALL_A},     // 0: centred between the marks
+        {14, 159, SPRITE_SLIP_BALL_B},    // 1.0 -> 6.71 px: the half-pixel picture
+        {-6, 146, SPRITE_SLIP_BALL_A},    // -1.0 -> -6.71 px
+        {100, 195, SPRITE_SLIP_BALL_A},   // 9.6 -> 64.5 px: right stop
+        {-300, 111, SPRITE_SLIP_BALL_B},  // limited to -10: left stop
     };
     for (const Row& r : rows) {
         slip_indicator_init();
         param_set(PARAM_SLIP_TRIM, r.trim);
-        Surface ov = blank(), bg = blank();
+        Surface ov = blank();
         for (int i = 0; i < 4000; ++i) {
             filter_bank_step();
             std::fill(ov.begin(), ov.end(), 0u);
-            slip_indicator_draw(ov.data(), bg.data());
+            slip_indicator_draw(ov.data());
         }
         Surface expected = blank();
+        const Sprite& tube = sprite_get(SPRITE_SLIP_TUBE);
+        draw_sprite(expected.data(), tube, 160 - tube.width / 2, 206);
         draw_sprite(expected.data(), sprite_get(r.sprite), r.column, 209);
         const Sprite& marker = sprite_get(SPRITE_SLIP_MARKER);
         gfx_copy_block(expected.data(), marker.pixels, SCREEN_W, marker.height, 146, 211, marker.width,
@@ -309,10 +310,12 @@ TEST_F(AttitudeTest, SlipBallFollowsTheFilteredSlip)
     // The filter starts from rest: the first frame shows the ball centred.
     slip_indicator_init();
     param_set(PARAM_SLIP_TRIM, 100);
-    Surface ov = blank(), bg = blank();
-    slip_indicator_draw(ov.data(), bg.data());
+    Surface ov = blank();
+    slip_indicator_draw(ov.data());
     Surface centred = blank();
-    draw_sprite(centred.data(), sprite_get(SPRITE_SLIP_BALL_A), 154, 209);
+    const Sprite& tube = sprite_get(SPRITE_SLIP_TUBE);
+    draw_sprite(centred.data(), tube, 160 - tube.width / 2, 206);
+    draw_sprite(centred.data(), sprite_get(SPRITE_SLIP_BALL_A), 153, 209);
     EXPECT_EQ(at(ov, 160, 219), at(centred, 160, 219));
 }
 
@@ -413,6 +416,38 @@ TEST_F(AttitudeTest, AmberGLimitAcknowledgedByTheKnob)
     }
     EXPECT_TRUE(alert_active_get());
     EXPECT_GE(demo_g_get(), 1.6f);
+}
+
+// A knob push that acknowledges the amber caution does not hide the red
+// warning that becomes due afterwards: here the limit is lowered to what
+// the aircraft pulls, and G LIMIT is announced on red at once.
+TEST_F(AttitudeTest, AcknowledgedCautionDoesNotHideTheRedGLimit)
+{
+    param_set(PARAM_G_ALERT, 1);
+    int frames = 0;
+    while (!alert_active_get() && frames < 3000) {
+        frame_tick();
+        ++frames;
+    }
+    ASSERT_TRUE(alert_get(ALERT_G_CAUTION));
+    controls_set_knob_pushed(1);
+    frame_tick();
+    controls_set_knob_pushed(0);
+    frame_tick();
+    ASSERT_FALSE(alert_active_get());
+
+    param_set(PARAM_G_POS_LIM, 1);
+    ASSERT_GE(demo_g_get(), 1.0f);
+    frame_tick();
+    EXPECT_TRUE(alert_get(ALERT_G_LIMIT));
+    const Sprite& red = sprite_get(SPRITE_BANNER_RED);
+    const Pixel corner = red.pixels[4 + red.width * (red.height / 2)];
+    int lit = 0;
+    for (int i = 0; i < ALERT_BLINK_CYCLE; ++i) {
+        frame_tick();
+        lit += at(frame, 160 - red.width / 2 + 4, 80 + red.height / 2) == corner ? 1 : 0;
+    }
+    EXPECT_EQ(lit, 9);
 }
 
 // Reference frames of the whole page at roll 15, pitch 5 (the device with
