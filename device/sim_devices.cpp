@@ -260,13 +260,20 @@ void dev_mag_task_flag_set(int32_t flag) { s_dev.mag_task_flag = flag; }
 float dev_baro_setting() { return s_dev.baro_setting / 100.0f; }
 void dev_baro_adjust(int32_t n) { s_dev.baro_setting += static_cast<float>(n); }
 
+namespace {
+constexpr int32_t BARO_CORRECTION_MIN = 2794; // 946 hPa, rounded to hundredths of an inch
+constexpr int32_t BARO_CORRECTION_MAX = 3101; // 1050 hPa
+} // namespace
+
 int32_t dev_baro_correction(int32_t hundredths)
 {
-    // Altitude correction in feet for a setting of 28.00 to 31.00 inches: a
-    // cubic fit, about -9 ft at 29.92 and rising roughly 900 ft per inch.
-    const double x = hundredths / 100.0;
-    if (x < 28.0 || x > 31.0)
+    // Altitude correction in feet: a cubic fit, about -9 ft at 29.92 and
+    // rising roughly 900 ft per inch. It covers every setting SET BARO can
+    // make, 28.10..31.00 inches or 946..1050 hPa (27.94..31.01 inches), so
+    // the altitude never jumps at the ends of the hectopascal range.
+    if (hundredths < BARO_CORRECTION_MIN || hundredths > BARO_CORRECTION_MAX)
         return 0;
+    const double x = hundredths / 100.0;
     const double a = (x - 28.0) * 100.0;
     const double fit = -3e-7 * a * a * a + 0.0014 * a * a - 9.7612 * a + 1833.92;
     return static_cast<int32_t>(std::trunc(-fit));

@@ -85,7 +85,7 @@ void dev_mag_task_flag_set(int32_t flag);
 
 float dev_baro_setting();              // inches of mercury (29.92 at start)
 void dev_baro_adjust(int32_t n);       // baro setting += n hundredths
-int32_t dev_baro_correction(int32_t hundredths); // feet; 0 outside 28..31 inches
+int32_t dev_baro_correction(int32_t hundredths); // feet; 0 outside 27.94..31.01 inches (946..1050 hPa)
 float dev_pressure_alt();              // correction(2992) + 8200 = 8191 feet
 int32_t dev_indicated_alt();           // correction(baro setting) + 8200 feet
 float dev_density_alt();               // indicated altitude + 1000 feet

@@ -84,13 +84,9 @@ int32_t demo_baro_correction(float inhg)
     return static_cast<int32_t>(lroundf(-cubic));
 }
 
-int32_t demo_indicated_alt_get()
-{
-    float setting = dev_baro_setting();
-    if (param_get_byte(PARAM_BARO_UNITS) == 1)
-        setting /= 33.8639f; // the counter holds millibars
-    return s_demo.demo_alt_ft + demo_baro_correction(setting);
-}
+// The device setting is in inches of mercury in either BARO UNITS; only
+// the overlays and fields show it in hectopascals.
+int32_t demo_indicated_alt_get() { return s_demo.demo_alt_ft + demo_baro_correction(dev_baro_setting()); }
 
 float demo_airspeed_get() { return 100.0f - 4.0f * s_demo.demo_pitch; }
 

@@ -33,13 +33,15 @@ TEST_F(SimDevicesTest, BaroCorrectionWindowAndCubic)
         int32_t feet;
     };
     static const Row rows[] = {
-        {2790, 0},      // below 28 inches: no correction
-        {2799, 0},
-        {2800, -1833},  // window edge, a = 0
+        {2790, 0},      // below the lowest setting: no correction
+        {2793, 0},
+        {2794, -1892},  // 946 hPa, the lowest setting in hectopascals
+        {2800, -1833},  // a = 0
         {2992, -9},     // standard setting
         {3092, 904},
-        {3100, 976},    // window edge, a = 300
-        {3101, 0},      // above 31 inches
+        {3100, 976},    // a = 300
+        {3101, 985},    // 1050 hPa
+        {3102, 0},      // above the highest setting
         {3110, 0},
     };
     for (const Row& r : rows)

@@ -104,6 +104,10 @@ TEST_F(DemoDataTest, AltimeterSettingCorrection)
     EXPECT_EQ(demo_indicated_alt_get(), 6000 - 9);
     dev_baro_adjust(100);
     EXPECT_EQ(demo_indicated_alt_get(), 6000 + 904);
+    // Hectopascals change only what is shown: the setting and its
+    // correction stay in inches.
+    param_set(PARAM_BARO_UNITS, 1);
+    EXPECT_EQ(demo_indicated_alt_get(), 6000 + 904);
 }
 
 // The getters with their own filter advance on every call: two reads in one
