@@ -12,6 +12,10 @@ sim=${1:-build/host/zr40sim}
 PICTURES='
 docs/window.png | window | --seconds 12 | -
 docs/xpdr_squawk_entry.png | window | --seconds 3.9 --param 7=1 --param 2=3 | xpdr_squawk_entry.txt
+docs/heading_rose.png | window | --seconds 12 --param 12=1 | -
+docs/heading_hsi.png | window | --seconds 12 --param 12=1 --param 2=1 | -
+docs/heading_arc.png | window | --seconds 12 --param 12=1 --param 2=2 | heading_arc_range.txt
+docs/heading_tape.png | display | --seconds 12 --param 2=1 | -
 '
 
 port=$(( 20000 + ($$ * 13) % 30000 ))
