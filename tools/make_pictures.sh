@@ -2,13 +2,18 @@
 # Remakes the README's pictures in docs/ through the headless runner, one row
 # of the table below per picture. A new page, overlay or menu adds its row
 # (and, when it needs the controls, an input script in tools/pictures/).
+# A row with zrlink-sim options in its fifth column runs in real time with
+# zrlink-sim beside it as the link module (the traffic pages); the others run
+# with --fast.
 # usage: tools/make_pictures.sh [ZR40SIM]   (./dev pictures builds first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sim=${1:-build/host/zr40sim}
 [ -x "$sim" ] || { echo "make_pictures: no simulator at $sim (./dev build first)" >&2; exit 2; }
 
-# picture | window (480x625 with the bezel) or display (320x240) | zr40sim options | input script in tools/pictures/ or -
+# picture | window (480x625 with the bezel) or display (320x240) | zr40sim options | input script in tools/pictures/ or - [| zrlink-sim options]
+traffic='--param 12=4 --param 6=0 --param 40=0'
+link='--replay tools/pictures/traffic_scene.gdl90 --loop --replay-rate 20'
 PICTURES='
 docs/window.png | window | --seconds 12 | -
 docs/xpdr_squawk_entry.png | window | --seconds 3.9 --param 7=1 --param 2=3 | xpdr_squawk_entry.txt
@@ -16,12 +21,17 @@ docs/heading_rose.png | window | --seconds 12 --param 12=1 | -
 docs/heading_hsi.png | window | --seconds 12 --param 12=1 --param 2=1 | -
 docs/heading_arc.png | window | --seconds 12 --param 12=1 --param 2=2 | heading_arc_range.txt
 docs/heading_tape.png | display | --seconds 12 --param 2=1 | -
+docs/traffic.png | window | --seconds 5 '"$traffic"' | traffic.txt | '"$link"'
+docs/traffic_select.png | window | --seconds 6 '"$traffic"' | traffic_select.txt | '"$link"'
+docs/traffic_menu.png | window | --seconds 6 '"$traffic"' | traffic_menu.txt | '"$link"'
 '
 
 port=$(( 20000 + ($$ * 13) % 30000 ))
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; printf '%s' "${s%"${s##*[![:space:]]}"}"; }
-while IFS='|' read -r file kind opts script; do
+zrlink=$(dirname "$sim")/../tools/zrlink_sim/zrlink-sim
+while IFS='|' read -r file kind opts script module; do
     file=$(trim "$file"); kind=$(trim "$kind"); opts=$(trim "$opts"); script=$(trim "${script:-}")
+    module=$(trim "${module:-}")
     [ -n "$file" ] || continue
     case "$kind" in
         window) shot=(--screenshot "$file") ;;
@@ -35,7 +45,21 @@ while IFS='|' read -r file kind opts script; do
     fi
     read -r -a extra <<<"$opts"
     mkdir -p "$(dirname "$file")"
-    "$sim" --headless --fast --no-dialogs --link-port "$port" --link-peer "127.0.0.1:$((port + 1))" \
-        "${extra[@]}" "${input[@]}" "${shot[@]}"
+    if [ -z "$module" ]; then
+        "$sim" --headless --fast --no-dialogs --link-port "$port" --link-peer "127.0.0.1:$((port + 1))" \
+            "${extra[@]}" "${input[@]}" "${shot[@]}"
+    else
+        [ -x "$zrlink" ] || { echo "make_pictures: $file: no zrlink-sim at $zrlink" >&2; exit 2; }
+        read -r -a link_opts <<<"$module"
+        "$sim" --headless --no-dialogs --link-port "$port" --link-peer "127.0.0.1:$((port + 1))" \
+            "${extra[@]}" "${input[@]}" "${shot[@]}" &
+        sim_pid=$!
+        "$zrlink" --quiet --port "$((port + 1))" --instrument "127.0.0.1:$port" --seconds 8 "${link_opts[@]}" \
+            >/dev/null &
+        link_pid=$!
+        wait "$sim_pid"
+        kill "$link_pid" 2>/dev/null || true
+        wait "$link_pid" 2>/dev/null || true
+    fi
     echo "make_pictures: $file"
 done <<<"$PICTURES"
