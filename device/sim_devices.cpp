@@ -172,6 +172,7 @@ void* dev_alloc(size_t n)
 uint32_t dev_checksum() { return 0x12345678u; }
 uint32_t dev_settings_fault() { return 0; }
 uint32_t dev_hour_minutes() { return 0; }
+DevBootloaderVersion dev_bootloader_version() { return {{3, 1, 0}}; }
 
 void dev_remote_version(DevRemoteVersion* out)
 {

@@ -26,6 +26,12 @@ void* dev_alloc(size_t n);             // n bytes, rounded up to 8, from a fixed
 uint32_t dev_checksum();               // 0x12345678, the installer's software checksum
 uint32_t dev_settings_fault();         // 0: no fault flags for the stored settings
 uint32_t dev_hour_minutes();           // 0
+// The boot loader's version, three bytes: major in byte 1, minor in byte 2,
+// build in byte 0 (the installer shows them as "1.0.3"). Fixed.
+struct DevBootloaderVersion {
+    uint8_t byte[3];
+};
+DevBootloaderVersion dev_bootloader_version();
 
 // Remote magnetometer identification record: four 32-bit words. The version
 // bytes are the low bytes of the first word upward (version[0] = low byte of

@@ -105,6 +105,9 @@ struct MagHeadingState {
 struct MagnetometerState {
     MagCalibration cal{};
     MagHeadingState hdg{};
+    // The magnetometer whose readings and calibration are in use: the remote
+    // ZR-Mag, or the internal one.
+    bool source_remote = false;
 };
 
 MagnetometerState s_mag;
@@ -191,14 +194,15 @@ bool field_ref_position(float* lat, float* lon) {
     return false;
 }
 
-}  // namespace
-
-void mag_setup() {
+// Readings, calibration and mounting of the magnetometer SERIAL 4 names,
+// from the CalStore, onto a fresh state.
+void load_source() {
     s_mag = MagnetometerState{};
     MagCalibration& c = s_mag.cal;
     MagHeadingState& h = s_mag.hdg;
 
     const bool remote = remote_mag_configured();
+    s_mag.source_remote = remote;
     int32_t stored_offset[3];
     if (remote) {
         stored_offset[0] = cal_get(CAL_REM_OFFSET_X);
@@ -242,11 +246,34 @@ void mag_setup() {
     if (remote && (scale_unusable(c.scale_x) || scale_unusable(c.scale_y) || scale_unusable(c.scale_z))) {
         c.calibrated = false;
     }
+}
 
+}  // namespace
+
+void mag_setup() {
+    load_source();
     compass_rose_reset();
 }
 
+void mag_source_follow() {
+    if (remote_mag_configured() == s_mag.source_remote) return;
+    // Another magnetometer: its own calibration and a heading of its own. A
+    // calibration under way was collecting the other unit's readings, and
+    // would store them under this one's words.
+    if (mag_cal_state() != MAG_CAL_IDLE) mag_cal_cancel();
+    load_source();
+}
+
+bool mag_source_remote() { return s_mag.source_remote; }
+
+void mag_mount_set_yaw() {
+    // The installer's yaw turns the other way from the stored one.
+    s_mag.cal.mount_yaw = -(static_cast<float>(cal_get(CAL_MOUNT_YAW)) / 10.0f);
+    rebuild_mount_matrix();
+}
+
 void magnetometer_task() {
+    mag_source_follow();
     MagHeadingState& h = s_mag.hdg;
     const bool use_internal = internal_mag_available() && param_get_byte(PARAM_AID_MODE) != AID_ZRMAG;
     const bool remote_ok = remote_mag_available();

@@ -16,8 +16,17 @@
 // Once at start-up, after the parameter defaults.
 void mag_setup();
 
-// The 200 ms task (every tenth 20 ms frame tick).
+// The 200 ms task (every tenth 20 ms frame tick). It starts by following
+// SERIAL 4 (mag_source_follow).
 void magnetometer_task();
+// When SERIAL 4 names another magnetometer than the one in use, switches to
+// it: its readings, its stored calibration and mounting, a fresh heading, and
+// any compass calibration under way cancelled. The installer menu calls it
+// when it stores SERIAL 4, so the switch does not wait for the task.
+void mag_source_follow();
+// Whether the remote ZR-Mag is the magnetometer in use (else the internal
+// one); a calibration stores its result under that unit's words.
+bool mag_source_remote();
 
 // Tilt-compensated heading, degrees -180..+180, of a raw reading (x, y, z)
 // with the given pitch and roll. Updates the level-frame vector.
@@ -59,6 +68,9 @@ void mag_set_scales(float x, float y, float z);
 void mag_set_calibrated(bool calibrated);
 // Sets the remote unit's mounting angles and rebuilds the mounting matrix.
 void mag_set_mount(float roll, float pitch, float yaw);
+// Mounting yaw from the installer's CalStore 17, with the opposite sign to
+// the start-up load, and the mounting matrix rebuilt.
+void mag_mount_set_yaw();
 // (x, y, z) turned by the mounting matrix into the instrument's axes.
 void mag_mount_apply(float x, float y, float z, float out[3]);
 void mag_set_field_ref(float field_ref_ut);

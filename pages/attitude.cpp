@@ -717,6 +717,7 @@ void attitude_frame(Pixel* frame, int32_t style, bool no_fields)
     slip_indicator_draw(overlay);
     value_box_draw(overlay);
     button_legends_draw(overlay);
+    installer_soft_keys_draw(overlay);
     calibration_screens_draw(overlay);
     xpdr_legends_draw(overlay);
     brightness_legends_draw(overlay);

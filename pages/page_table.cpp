@@ -82,6 +82,7 @@ void heading_page_frame(Pixel* frame)
     fields_draw(overlay, background);
     value_box_draw(overlay);
     button_legends_draw(overlay);
+    installer_soft_keys_draw(overlay);
     calibration_screens_draw(overlay);
     brightness_legends_draw(overlay);
     common_end(frame, overlay);

@@ -322,4 +322,35 @@ TEST_F(Magnetometer, SteadinessJudgesDriftAndWander) {
     }
 }
 
+// SERIAL 4 changed while running: the task reads the unit SERIAL 4 names,
+// with that unit's calibration, from its next run on.
+TEST_F(Magnetometer, SourceFollowsSerialFourWhileRunning) {
+    store_internal(0, 0, 0, UNIT, UNIT, UNIT);  // the internal unit is calibrated
+    store_remote(0, 0, 0, 0, 0, 0);             // the remote one is not (scales of 0)
+    mag_setup();
+    ASSERT_FALSE(mag_source_remote());
+    ASSERT_TRUE(mag_calibrated());
+
+    use_remote();
+    magnetometer_task();
+    EXPECT_TRUE(mag_source_remote());
+    EXPECT_FALSE(mag_calibrated());
+
+    param_set(PARAM_SERIAL_4, 0);
+    magnetometer_task();
+    EXPECT_FALSE(mag_source_remote());
+    EXPECT_TRUE(mag_calibrated());
+    EXPECT_EQ(mag_scale_x(), 1.0f);
+}
+
+// The installer's yaw is taken with the opposite sign.
+TEST_F(Magnetometer, InstallerYawTurnsTheMountingTheOtherWay) {
+    use_remote();
+    cal_set(17, 125);
+    mag_setup();
+    EXPECT_FLOAT_EQ(mag_mount_yaw(), 12.5f);
+    mag_mount_set_yaw();
+    EXPECT_FLOAT_EQ(mag_mount_yaw(), -12.5f);
+}
+
 }  // namespace
