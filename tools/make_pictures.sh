@@ -24,6 +24,10 @@ docs/heading_tape.png | display | --seconds 12 --param 2=1 | -
 docs/traffic.png | window | --seconds 5 '"$traffic"' | traffic.txt | '"$link"'
 docs/traffic_select.png | window | --seconds 6 '"$traffic"' | traffic_select.txt | '"$link"'
 docs/traffic_menu.png | window | --seconds 6 '"$traffic"' | traffic_menu.txt | '"$link"'
+docs/menu_install_title.png | display | --seconds 3 | menu_install_title.txt
+docs/menu_editing.png | display | --seconds 4.7 | menu_editing.txt
+docs/menu_greyed.png | display | --seconds 4.2 | menu_greyed.txt
+docs/menu_conflict.png | display | --seconds 6.2 | menu_conflict.txt
 '
 
 port=$(( 20000 + ($$ * 13) % 30000 ))
