@@ -177,27 +177,50 @@ uint32_t sample_alpha(const SymbolImage& symbol, float x, float y)
     return sum >> 16;
 }
 
-bool draw_symbol_rotated_reference(const SplatSurface& s, const SplatSurface& under, const SymbolImage& symbol, Pixel colour,
-                         float x, float y, float degrees)
+namespace {
+
+// The turned symbol's box: the rotation's cosine and sine, the picture's
+// size and the box's first column and row and its size. False when the
+// input is unusable or the turned picture does not fit the surface.
+struct TurnedBox {
+    float c = 1.0f, sn = 0.0f, w = 0.0f, h = 0.0f;
+    int i0 = 0, j0 = 0, cols = 0, rows = 0;
+};
+
+bool turned_box(const SplatSurface& s, const SplatSurface& under, const SymbolImage& symbol, float x, float y,
+                float degrees, TurnedBox* b)
 {
     if (s.pixels == nullptr || under.pixels == nullptr || symbol.pixels == nullptr)
         return false;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(degrees))
         return false;
     const float r = -degrees * PI_F / 180.0f;
-    const float c = std::cos(r);
-    const float sn = std::sin(r);
-    const float w = static_cast<float>(symbol.width);
-    const float h = static_cast<float>(symbol.height);
-    const float W = std::fabs(c * w) + std::fabs(sn * h);
-    const float H = std::fabs(sn * w) + std::fabs(c * h);
+    b->c = std::cos(r);
+    b->sn = std::sin(r);
+    b->w = static_cast<float>(symbol.width);
+    b->h = static_cast<float>(symbol.height);
+    const float W = std::fabs(b->c * b->w) + std::fabs(b->sn * b->h);
+    const float H = std::fabs(b->sn * b->w) + std::fabs(b->c * b->h);
     if (W / 2.0f > x || x + W / 2.0f >= static_cast<float>(s.width) || H / 2.0f > y ||
         y + H / 2.0f >= static_cast<float>(s.height))
         return false;
-    const int i0 = static_cast<int>(x - W / 2.0f);
-    const int j0 = static_cast<int>(y - H / 2.0f);
-    const int cols = static_cast<int>(std::ceil(W)) + 1;
-    const int rows = static_cast<int>(std::ceil(H)) + 1;
+    b->i0 = static_cast<int>(x - W / 2.0f);
+    b->j0 = static_cast<int>(y - H / 2.0f);
+    b->cols = static_cast<int>(std::ceil(W)) + 1;
+    b->rows = static_cast<int>(std::ceil(H)) + 1;
+    return true;
+}
+
+}  // namespace
+
+bool draw_symbol_rotated_reference(const SplatSurface& s, const SplatSurface& under, const SymbolImage& symbol, Pixel colour,
+                         float x, float y, float degrees)
+{
+    TurnedBox box;
+    if (!turned_box(s, under, symbol, x, y, degrees, &box))
+        return false;
+    const float c = box.c, sn = box.sn, w = box.w, h = box.h;
+    const int i0 = box.i0, j0 = box.j0, cols = box.cols, rows = box.rows;
     for (int j = j0; j < j0 + rows; ++j) {
         for (int i = i0; i < i0 + cols; ++i) {
             // The fit test allows the extra column and row to reach one
@@ -308,27 +331,14 @@ bool draw_symbol_rotated(const SplatSurface& s, const SplatSurface& under, const
     const bool aliased = s.pixels == under.pixels && s.width != under.width;
     if (symbol.width > PLANE_MAX || symbol.height > PLANE_MAX || symbol.width <= 0 || symbol.height <= 0 || aliased)
         return draw_symbol_rotated_reference(s, under, symbol, colour, x, y, degrees);
-    if (s.pixels == nullptr || under.pixels == nullptr || symbol.pixels == nullptr)
+    TurnedBox box;
+    if (!turned_box(s, under, symbol, x, y, degrees, &box))
         return false;
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(degrees))
-        return false;
-    const float r = -degrees * PI_F / 180.0f;
-    const float c = std::cos(r);
-    const float sn = std::sin(r);
-    const float w = static_cast<float>(symbol.width);
-    const float h = static_cast<float>(symbol.height);
-    const float W = std::fabs(c * w) + std::fabs(sn * h);
-    const float H = std::fabs(sn * w) + std::fabs(c * h);
-    if (W / 2.0f > x || x + W / 2.0f >= static_cast<float>(s.width) || H / 2.0f > y ||
-        y + H / 2.0f >= static_cast<float>(s.height))
-        return false;
+    const float c = box.c, sn = box.sn, w = box.w, h = box.h;
+    const int i0 = box.i0, j0 = box.j0, cols = box.cols, rows = box.rows;
     AlphaPlane plane;
     alpha_plane_fill(symbol, &plane);
     const bool same = s.pixels == under.pixels;
-    const int i0 = static_cast<int>(x - W / 2.0f);
-    const int j0 = static_cast<int>(y - H / 2.0f);
-    const int cols = static_cast<int>(std::ceil(W)) + 1;
-    const int rows = static_cast<int>(std::ceil(H)) + 1;
     // The fit test allows the extra column and row to reach one past the
     // edge: those pixels are not drawn.
     const int i_end = std::min({i0 + cols, s.width, under.width});
