@@ -32,10 +32,15 @@ int32_t trunc_to_int(float x)
     return static_cast<int32_t>(x);
 }
 
+// A text without arguments is copied as it stands (a format with nothing to
+// fill is refused by the hardened package build).
 template <size_t N, typename... Args>
 void put(char (&out)[N], const char* format, Args... args)
 {
-    std::snprintf(out, N, format, args...);
+    if constexpr (sizeof...(Args) == 0)
+        std::snprintf(out, N, "%s", format);
+    else
+        std::snprintf(out, N, format, args...);
 }
 
 constexpr float KNOTS_TO_MPH = 1.15078f;
