@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "device/param_store.h"
+#include "device/run_sources.h"
 #include "device/sim_devices.h"
 #include "flightdata/heading_bug.h"
 #include "util/vec_math.h"
@@ -69,7 +70,12 @@ void demo_step()
         d.pitch_dir = 1;
 }
 
-bool demo_nav_in_use() { return param_get_byte(PARAM_DEMO_MODE) != 0; }
+// A GPS or a flight simulator given to the run is real navigation: it beats
+// the made-up route for the whole run, whatever DEMO MODE says.
+bool demo_nav_in_use()
+{
+    return param_get_byte(PARAM_DEMO_MODE) != 0 && !run_gps_source_given() && !run_flight_data_given();
+}
 
 float demo_roll_get() { return s_demo.demo_roll; }
 float demo_pitch_get() { return s_demo.demo_pitch; }

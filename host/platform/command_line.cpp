@@ -28,7 +28,13 @@ const char* const USAGE_TEXT =
     "  --frame-hash             headless: print one FNV-1a hash over every presented display frame\n"
     "  --param N=V              set parameter word N (0..199) to V after the defaults load\n"
     "  --version                print the version and exit\n"
-    "  --help                   this text\n";
+    "  --help                   this text\n"
+    "\n"
+    "A GPS given with --gps or --gps-file replaces the demonstration route for the whole run,\n"
+    "even with \"DEMO MODE\" on: the GPS fields, HSI and arc show the GPS and the traffic page\n"
+    "turns with the link's ownship, while the attitude and air data keep following \"DEMO MODE\".\n"
+    "Without a source \"DEMO MODE\" flies the whole demonstration, and no source changes the\n"
+    "stored setting.\n";
 
 namespace {
 
