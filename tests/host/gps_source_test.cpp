@@ -23,6 +23,7 @@
 #include "host/app_init.h"
 #include "host/host_app.h"
 #include "host/status_line.h"
+#include "tests/support/virtual_clock_host.h"
 
 namespace {
 
@@ -127,38 +128,15 @@ TEST(GpsSourceSettingsRule, NavSourceNoneReadsSerial1AndOtherSettingsSayWhatToCh
     }
 }
 
-// The host on a virtual clock, as the backends run it.
-struct GpsThroughHost : ::testing::Test {
-    static uint64_t s_now;
-    static uint64_t clock() { return s_now; }
-    std::string said;
-
+// The host on a virtual clock with a GPS source, as the backends run it.
+struct GpsThroughHost : ::testing::Test, VirtualClockHost {
     void start(const GpsSourceSettings& gps) {
-        s_now = 0;
-        HostBackend backend;
-        backend.show_message = [](const char*, const char*) {};
-        backend.clock_ms = clock;
         HostOptions options;
         options.link.local_port = 0;
         options.gps = gps;
-        testing::internal::CaptureStderr();
-        ASSERT_TRUE(host_create(backend, options));
-        host_paint_pass();
-    }
-    void run_to(uint64_t end_ms) {
-        while (s_now + 20 <= end_ms) {
-            s_now += 20;
-            host_frame_tick();
-            while (host_repaint_pending()) host_paint_pass();
-            if (s_now % 1000 == 0) host_second_tick();
-        }
-    }
-    void finish() {
-        host_destroy();
-        said = testing::internal::GetCapturedStderr();
+        VirtualClockHost::start(options);
     }
 };
-uint64_t GpsThroughHost::s_now = 0;
 
 // The latitude and longitude of the log's $GPRMC at hhmmss, in degrees.
 void rmc_position(const std::string& hhmmss, double* lat, double* lon) {

@@ -36,6 +36,7 @@
 #include "pages/display_filter.h"
 #include "pages/page_framework.h"
 #include "setup/startup_screen.h"
+#include "tests/support/virtual_clock_host.h"
 #include "tools/zrlink_sim/gdl90_encode.h"
 
 namespace {
@@ -227,15 +228,41 @@ TEST(RealSourceBeatsDemonstration, OnlyTheNavigationAndNotTheStoredSetting) {
     EXPECT_NE(field_reading(FIELD_GLOAD), with_gps) << "the device's load factor";
 }
 
+// The start-up screen tags the demonstration that flies: with a GPS the
+// attitude and air data still fly it.
+TEST(RealSourceBeatsDemonstration, StartUpTagShowsTheDemonstrationInUse) {
+    struct Row {
+        int32_t demo;
+        Source source;
+        bool tagged;
+    };
+    static const Row rows[] = {
+        {0, Source::None, false},
+        {1, Source::None, true},
+        {1, Source::Gps, true},
+        {2, Source::Gps, true},
+    };
+    for (const Row& r : rows) {
+        start(r.demo, r.source);
+        startup_screen_init(0);
+        std::vector<Pixel> layer(SCREEN_PIXELS, 0);
+        startup_screen_draw(layer.data());
+        int cyan = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 100; x < 220; ++x) {
+                const Pixel p = layer[x + SCREEN_W * y];
+                cyan += (p >> 24) > 0x80 && ((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) > 0x80 && (p & 0xFF) > 0x80;
+            }
+        EXPECT_EQ(cyan > 10, r.tagged) << "DEMO MODE " << r.demo << ", source " << static_cast<int>(r.source);
+    }
+}
+
 // The whole instrument through the host on a virtual clock, on the heading
 // page's HSI layout (GS, TRK, WPT, the HSI, DIST, BRG, XTE), for the first
 // 80 seconds of the recorded flight: from 12:00:42 to 12:01:25 it flies
 // straight, track 59.2 true (57.2 magnetic with the log's variation of 2.0 E).
 const std::string kTrack = std::string(ZR_SOURCE_DIR) + "/tests/data/nmea/flight_track.nmea";
 constexpr uint64_t kRunMs = 80000;
-
-uint64_t s_now = 0;
-uint64_t virtual_clock() { return s_now; }
 
 struct HostRun {
     std::vector<Pixel> frame;
@@ -245,32 +272,21 @@ struct HostRun {
 };
 
 HostRun run_host(bool gps_file, const std::vector<ParamOverride>& extra) {
-    HostRun out;
-    s_now = 0;
-    HostBackend backend;
-    backend.show_message = [](const char*, const char*) {};
-    backend.clock_ms = virtual_clock;
     HostOptions options;
     options.link.local_port = 0;
     options.params = {{PARAM_UNIT_FUNCTION, MODE_HEADING}, {PARAM_USER_VIEW, 1}};
     options.params.insert(options.params.end(), extra.begin(), extra.end());
     std::string error;
     EXPECT_TRUE(gps_source_parse(nullptr, gps_file ? kTrack.c_str() : nullptr, &options.gps, &error)) << error;
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(host_create(backend, options));
-    host_paint_pass();
-    while (s_now + 20 <= kRunMs) {
-        s_now += 20;
-        host_frame_tick();
-        while (host_repaint_pending()) host_paint_pass();
-        if (s_now % 1000 == 0) host_second_tick();
-    }
+    VirtualClockHost host;
+    host.start(options);
+    host.run_to(kRunMs);
+    HostRun out;
     out.frame.assign(host_display_frame(), host_display_frame() + SCREEN_PIXELS);
     out.heading = heading_page_state();
     out.demo_nav = demo_nav_in_use();
     out.demo_mode = param_get(PARAM_DEMO_MODE);
-    host_destroy();
-    testing::internal::GetCapturedStderr();
+    host.finish();
     return out;
 }
 
