@@ -1,6 +1,7 @@
 #include "device/sim_devices.h"
 
 #include "device/param_store.h"
+#include "util/vec_math.h"
 
 #include <array>
 #include <cmath>
@@ -14,6 +15,37 @@ constexpr int32_t k_gyro_stabilise_steps = 51;
 constexpr int32_t k_gyro_calibrate_steps = 201;
 constexpr int32_t k_gyro_save_steps = 51;
 constexpr int32_t k_gyro_steps_full = 200;   // steps that make 100 %
+
+// The pitot-static difference a zero measurement finds (the unit's own
+// pressure counts): small on a good run, far beyond the limit on a failed
+// one. Every third measurement fails, so the installer sees that path too.
+constexpr float k_pitot_good_difference = 0.4f;
+constexpr float k_pitot_failed_difference = 12.6f;
+constexpr int32_t k_pitot_fail_every = 3;
+
+// The transponder answers a ground-test request after a second; a request it
+// has not answered after three seconds is dropped.
+constexpr uint32_t k_ground_test_answer_ticks = 100;
+constexpr uint32_t k_ground_test_drop_ticks = 300;
+
+// The Earth's field where the simulated aircraft stands, in the level frame,
+// microtesla: 20 north, none east (magnetic and true north agree) and
+// sqrt(50^2 - 20^2) down: 50 in all, the strength the instrument assumes.
+constexpr float k_field_north_ut = 20.0f;
+constexpr float k_field_down_ut = 45.825757f;
+
+// What a magnetometer adds to the field it measures: a hard-iron offset and
+// a gain per axis (reading = gain x field + offset), so that an uncalibrated
+// heading is visibly off and a calibration has something to find.
+struct SimMagnetometer {
+    Vec3 offset;
+    Vec3 gain;
+};
+// The internal unit sits in the instrument; the remote unit is installed at
+// the instrument's angles and reports them as its own attitude. Both see the
+// field at that attitude.
+constexpr SimMagnetometer k_internal_mag{{5.0f, -3.0f, 2.0f}, {1.0f, 0.9f, 1.0f}};
+constexpr SimMagnetometer k_remote_mag{{-4.0f, 6.0f, -2.5f}, {0.95f, 1.0f, 1.0f}};
 
 struct VibeChannel {
     int32_t level = 0;
@@ -43,8 +75,24 @@ struct DeviceState {
     size_t xpdr_log_count = 0;
     uint32_t xpdr_log_total = 0;
 
+    float turn_rate = 0.0f;                  // degrees per second the aircraft turns by itself
+    bool mag_field = true;                   // false: every magnetometer axis reads 0
+    bool internal_mag_available = true;
+    bool remote_mag_available = true;
+    bool remote_attitude_own = false;        // the remote unit at its own angles, not the instrument's
+    float remote_roll = 0.0f;
+    float remote_pitch = 0.0f;
+
     int32_t pitot_state = 2;
     int32_t pitot_count = 10;
+    int32_t pitot_runs = 0;                  // measurements started
+    bool pitot_failed = false;               // result of the last finished measurement
+    float pitot_difference = 0.0f;
+
+    int32_t ground_test_pending = 0;         // requests sent, not yet answered
+    uint32_t ground_test_sent_at = 0;        // tick of the request
+    bool ground_test_active = false;         // the transponder confirmed its ground test mode
+    bool ground_test_answering = true;
     int32_t gyro_state = GYRO_CAL_IDLE;
     int32_t gyro_count = 0;
     int32_t gyro_runs = 0;
@@ -93,6 +141,54 @@ float ias_ramp_step()
     return s_dev.ias_ramp;
 }
 
+// The transponder's side of a ground-test request: the answer a second
+// after it, or, when the transponder stays silent, the request dropped.
+void ground_test_follow()
+{
+    if (s_dev.ground_test_pending == 0)
+        return;
+    const uint32_t waited = s_dev.ticks - s_dev.ground_test_sent_at;
+    if (s_dev.ground_test_answering && waited >= k_ground_test_answer_ticks) {
+        s_dev.ground_test_pending = 0;
+        s_dev.ground_test_active = true;
+    } else if (waited >= k_ground_test_drop_ticks) {
+        s_dev.ground_test_pending = 0;
+    }
+}
+
+// The field a magnetometer reads: the Earth's field at the aircraft's own
+// heading (the gyro heading without the pilot's DG adjustment), turned into
+// the sensor's axes at the given attitude, with the sensor's own errors.
+Vec3 sim_mag_reading(const SimMagnetometer& mag, float roll, float pitch)
+{
+    if (!s_dev.mag_field)
+        return Vec3{};
+    const float yaw = (s_dev.heading - static_cast<float>(s_dev.heading_adjust_total)) * 0.017453292f;
+    const Vec3 level{k_field_north_ut * std::cos(yaw), -k_field_north_ut * std::sin(yaw), k_field_down_ut};
+    // The tilt takes the sensor's axes into the level frame; its transpose
+    // takes the level field back into the sensor's axes.
+    Mat3 tilt;
+    rotation_from_angles(tilt, roll, pitch, 0.0f);
+    const float* m = tilt.m;
+    const Vec3 body{m[0] * level.x + m[3] * level.y + m[6] * level.z,
+                    m[1] * level.x + m[4] * level.y + m[7] * level.z,
+                    m[2] * level.x + m[5] * level.y + m[8] * level.z};
+    return Vec3{mag.gain.x * body.x + mag.offset.x, mag.gain.y * body.y + mag.offset.y,
+                mag.gain.z * body.z + mag.offset.z};
+}
+
+Vec3 internal_mag_reading() { return sim_mag_reading(k_internal_mag, dev_roll(), dev_pitch()); }
+Vec3 remote_mag_reading() { return sim_mag_reading(k_remote_mag, dev_remote_roll(), dev_remote_pitch()); }
+
+// Gravity in the instrument's axes at its attitude, in g: what the
+// accelerometer reads at rest (z down, so +1 when level).
+Vec3 accel_reading()
+{
+    const float r = dev_roll() * 0.017453292f;
+    const float p = dev_pitch() * 0.017453292f;
+    return Vec3{-std::sin(p), std::cos(p) * std::sin(r), std::cos(p) * std::cos(r)};
+}
+
 uint32_t vibe_step(VibeChannel& ch, uint32_t* out_max)
 {
     int32_t level = ch.level + (dev_random() % 20) - 10;
@@ -139,7 +235,13 @@ void dev_init()
     s_dev.squawk = 1200;
 }
 
-void dev_tick_advance(uint32_t units) { s_dev.ticks += units; }
+void dev_tick_advance(uint32_t units)
+{
+    s_dev.ticks += units;
+    if (s_dev.turn_rate != 0.0f)
+        dev_heading_sim_turn(s_dev.turn_rate * static_cast<float>(units) / 100.0f);
+    ground_test_follow();
+}
 uint32_t dev_ticks() { return s_dev.ticks; }
 
 int32_t dev_warmup_left()
@@ -194,8 +296,16 @@ uint8_t dev_remote_version_byte(const DevRemoteVersion& v, int index)
 uint32_t dev_remote_id() { return 0xABABABABu; }
 bool dev_option_a() { return true; }
 bool dev_option_b() { return true; }
-int32_t dev_ground_test_pending() { return 0; }
-void dev_ground_test_request() {}
+int32_t dev_ground_test_pending() { return s_dev.ground_test_pending; }
+
+void dev_ground_test_request()
+{
+    s_dev.ground_test_pending = 1;
+    s_dev.ground_test_sent_at = s_dev.ticks;
+}
+
+bool dev_ground_test_active() { return s_dev.ground_test_active; }
+void dev_ground_test_sim_set_answering(bool answering) { s_dev.ground_test_answering = answering; }
 void dev_orientation_changed() {}
 void dev_serial_changed() {}
 void dev_store_trim() {}
@@ -216,17 +326,17 @@ float dev_normal_accel()
 
 float dev_accel_b() { return 0.0f; }
 float dev_accel_c() { return 0.0f; }
-float dev_accel_x() { return 0.0f; }
-float dev_accel_y() { return 0.0f; }
-float dev_accel_z() { return 0.0f; }
-float dev_mag_x() { return 0.0f; }
-float dev_mag_y() { return 0.0f; }
-float dev_mag_z() { return 0.0f; }
-float dev_remote_mag_x() { return 0.0f; }
-float dev_remote_mag_y() { return 0.0f; }
-float dev_remote_mag_z() { return 0.0f; }
-float dev_remote_pitch() { return 0.0f; }
-float dev_remote_roll() { return 0.0f; }
+float dev_accel_x() { return accel_reading().x; }
+float dev_accel_y() { return accel_reading().y; }
+float dev_accel_z() { return accel_reading().z; }
+float dev_mag_x() { return internal_mag_reading().x; }
+float dev_mag_y() { return internal_mag_reading().y; }
+float dev_mag_z() { return internal_mag_reading().z; }
+float dev_remote_mag_x() { return remote_mag_reading().x; }
+float dev_remote_mag_y() { return remote_mag_reading().y; }
+float dev_remote_mag_z() { return remote_mag_reading().z; }
+float dev_remote_pitch() { return s_dev.remote_attitude_own ? s_dev.remote_pitch : dev_pitch(); }
+float dev_remote_roll() { return s_dev.remote_attitude_own ? s_dev.remote_roll : dev_roll(); }
 int32_t dev_attitude_valid() { return 1; }
 int32_t dev_alignment_complete() { return 1; }
 int32_t dev_alignment_restart() { return 0; }
@@ -247,9 +357,29 @@ void dev_heading_set(int32_t n)
     s_dev.heading_adjust_total = n;
 }
 
-bool internal_mag_available() { return true; }
+void dev_heading_sim_turn(float degrees) { s_dev.heading += degrees; }
+void dev_heading_sim_set_turn_rate(float degrees_per_second)
+{
+    s_dev.turn_rate = std::isfinite(degrees_per_second) ? degrees_per_second : 0.0f;
+}
+
+bool internal_mag_available() { return s_dev.internal_mag_available; }
 bool internal_mag_fitted() { return true; }
-bool remote_mag_available() { return true; }
+bool remote_mag_available() { return s_dev.remote_mag_available; }
+void dev_mag_sim_set_field(bool on) { s_dev.mag_field = on; }
+
+void dev_mag_sim_set_remote_attitude(float roll, float pitch)
+{
+    s_dev.remote_attitude_own = true;
+    s_dev.remote_roll = roll;
+    s_dev.remote_pitch = pitch;
+}
+
+void dev_mag_sim_set_available(bool internal, bool remote)
+{
+    s_dev.internal_mag_available = internal;
+    s_dev.remote_mag_available = remote;
+}
 bool remote_mag_configured() { return param_get(PARAM_SERIAL_4) == 1; }
 void report_heading_steady(bool) {}
 void report_cal_status(int32_t, int32_t) {}
@@ -326,18 +456,42 @@ void dev_pitot_zero_start()
 
 bool dev_pitot_zero_step(bool* failed, float* difference)
 {
+    if (s_dev.pitot_state == 0) {
+        // Finished: the result stands, and no further pause is taken.
+        if (failed != nullptr)
+            *failed = s_dev.pitot_failed;
+        if (difference != nullptr)
+            *difference = s_dev.pitot_difference;
+        return true;
+    }
     wait_ms(100);
-    if (failed != nullptr)
-        *failed = false;
-    if (difference != nullptr)
-        *difference = 0.0f;
+    if (s_dev.pitot_state == 2) {
+        ++s_dev.pitot_runs;
+        s_dev.pitot_failed = s_dev.pitot_runs % k_pitot_fail_every == 0;
+        s_dev.pitot_difference = s_dev.pitot_failed ? k_pitot_failed_difference : k_pitot_good_difference;
+    }
+    bool done = false;
     if (s_dev.pitot_count > 0) {
         --s_dev.pitot_count;
         s_dev.pitot_state = 1;
-        return false;
+    } else {
+        s_dev.pitot_state = 0;
+        done = true;
     }
+    // Until the measurement is done its outputs say nothing has failed yet.
+    if (failed != nullptr)
+        *failed = done && s_dev.pitot_failed;
+    if (difference != nullptr)
+        *difference = done ? s_dev.pitot_difference : 0.0f;
+    return done;
+}
+
+void dev_pitot_zero_cancel()
+{
     s_dev.pitot_state = 0;
-    return true;
+    s_dev.pitot_count = 0;
+    s_dev.pitot_failed = false;
+    s_dev.pitot_difference = 0.0f;
 }
 
 int32_t dev_pitot_zero_state() { return s_dev.pitot_state; }

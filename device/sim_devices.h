@@ -45,8 +45,15 @@ uint8_t dev_remote_version_byte(const DevRemoteVersion& v, int index); // byte 0
 uint32_t dev_remote_id();              // 0xABABABAB
 bool dev_option_a();                   // installer menu availability: true
 bool dev_option_b();                   // true
-int32_t dev_ground_test_pending();     // 0
+// Transponder ground test: a request goes to the transponder, which answers
+// a second later by entering its ground test mode (and stays in it until it
+// is powered off); a request it leaves unanswered is dropped after three
+// seconds.
+int32_t dev_ground_test_pending();     // requests sent and not answered yet: 0 or 1
 void dev_ground_test_request();
+bool dev_ground_test_active();         // the transponder confirmed its ground test mode
+// Test hook: a transponder that never answers (dev_init: it answers).
+void dev_ground_test_sim_set_answering(bool answering);
 void dev_orientation_changed();
 void dev_serial_changed();
 void dev_store_trim();
@@ -61,16 +68,26 @@ float dev_load_factor();               // 0.2
 float dev_normal_accel();              // 4/150 + 1/15 + 1 in single precision
 float dev_accel_b();                   // 0.0
 float dev_accel_c();                   // 0.0
-float dev_accel_x();                   // accelerometer readings, all 0.0
+// Accelerometer, in g: gravity in the instrument's axes (x forward, y right,
+// z down) at the device roll and pitch, +1 on z when level.
+float dev_accel_x();
 float dev_accel_y();
 float dev_accel_z();
-float dev_mag_x();                     // internal magnetometer, microtesla, all 0.0
+// The magnetometers, microtesla, in their own axes: the Earth's field (20
+// north, 45.8 down: 50 in all) at the aircraft's heading, which is the gyro
+// heading without the pilot's DG adjustment, seen at the instrument's
+// attitude (the remote unit is installed to match it). Each adds a hard-iron
+// offset and a gain error of its own, so an uncalibrated heading is some
+// degrees off.
+float dev_mag_x();
 float dev_mag_y();
 float dev_mag_z();
-float dev_remote_mag_x();              // remote magnetometer, microtesla, all 0.0
+float dev_remote_mag_x();
 float dev_remote_mag_y();
 float dev_remote_mag_z();
-float dev_remote_pitch();              // attitude reported by the remote unit, 0.0
+// Attitude reported by the remote unit: installed to match the instrument's
+// angles, the same as dev_pitch and dev_roll.
+float dev_remote_pitch();
 float dev_remote_roll();
 int32_t dev_attitude_valid();          // 1
 int32_t dev_alignment_complete();      // 1
@@ -78,9 +95,21 @@ int32_t dev_alignment_restart();       // 0
 float dev_heading();                   // the device (gyro) heading, degrees
 void dev_heading_adjust(int32_t n);    // heading += n; adjust total += n
 void dev_heading_set(int32_t n);       // heading = heading - adjust total + n; adjust total = n
-bool internal_mag_available();         // true
+// The simulated aircraft turning, for the compass calibrations: at once by
+// the given degrees, or by itself at a steady rate applied with every tick
+// (the host's --turn). Both turn the gyro heading and the field the
+// magnetometers see. dev_init stops the turn.
+void dev_heading_sim_turn(float degrees);
+void dev_heading_sim_set_turn_rate(float degrees_per_second);
+bool internal_mag_available();         // true unless a test says otherwise
 bool internal_mag_fitted();            // true
-bool remote_mag_available();           // true
+bool remote_mag_available();           // true unless a test says otherwise
+// Test hooks (dev_init undoes them): every magnetometer axis reads 0 (field
+// off), the remote unit installed at angles of its own (it reports them and
+// sees the field at them), and which magnetometers deliver readings.
+void dev_mag_sim_set_field(bool on);
+void dev_mag_sim_set_remote_attitude(float roll, float pitch);
+void dev_mag_sim_set_available(bool internal, bool remote);
 bool remote_mag_configured();          // PARAM_SERIAL_4 is 1
 void report_heading_steady(bool steady);
 void report_cal_status(int32_t code, int32_t value);
@@ -127,10 +156,13 @@ void dev_power_action();
 
 void dev_pitot_zero_start();           // state 2 (waiting for the operator), count 10
 // One measurement step; waits 100 ms through the sleep hook. Returns true when
-// the measurement is done. `failed` (false) and `difference` (0.0, the
-// pitot-static difference) are written when given.
+// the measurement is done; once done, further calls return the same result at
+// once, without a pause. `failed` and `difference` (the pitot-static
+// difference found) are written when given: false and 0.0 until done, then
+// the result (0.4; every third measurement fails with 12.6).
 bool dev_pitot_zero_step(bool* failed = nullptr, float* difference = nullptr);
 int32_t dev_pitot_zero_state();        // 0 idle, 1 measuring, 2 waiting for the operator
+void dev_pitot_zero_cancel();          // idle, no result
 
 // Gyro calibration states.
 enum : int32_t {

@@ -96,6 +96,7 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
         field_layout_set_current(display_mode_from_param(param_get(PARAM_UNIT_FUNCTION)), param_get(PARAM_USER_VIEW));
     link_transport_open(options.link);  // a failure shows its message; the link stays closed
     dev_init();
+    dev_heading_sim_set_turn_rate(options.turn_deg_per_s);
 
     // The run's outside sources, after the stores they read.
     RunSources sources;

@@ -40,6 +40,7 @@ struct HostOptions {
     LinkSettings link;
     std::vector<ParamOverride> params;
     GpsSourceSettings gps;
+    float turn_deg_per_s = 0.0f;  // the simulated aircraft turning by itself
 };
 
 // WM_CREATE: the start-up sequence. Returns false when a built-in picture is

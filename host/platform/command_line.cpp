@@ -27,6 +27,8 @@ const char* const USAGE_TEXT =
     "                           (lines of at most 4096 characters, at most 1000000 events, 64 MiB)\n"
     "  --frame-hash             headless: print one FNV-1a hash over every presented display frame\n"
     "  --param N=V              set parameter word N (0..199) to V after the defaults load\n"
+    "  --turn DEG_PER_S         turn the simulated aircraft steadily, for the compass calibrations\n"
+    "                           (-90 to 90 degrees a second, right positive)\n"
     "  --version                print the version and exit\n"
     "  --help                   this text\n"
     "\n"
@@ -122,6 +124,17 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
             }
             out->headless_options.host.params.push_back(p);
             out->window_options.host.params.push_back(p);
+        } else if (arg == "--turn") {
+            if (!value(&v)) return false;
+            char* end = nullptr;
+            errno = 0;
+            const double rate = std::strtod(v, &end);
+            if (errno || end == v || *end || !std::isfinite(rate) || rate < -90 || rate > 90) {
+                *error = std::string("--turn needs degrees a second from -90 to 90, not \"") + v + "\"";
+                return false;
+            }
+            out->headless_options.host.turn_deg_per_s = static_cast<float>(rate);
+            out->window_options.host.turn_deg_per_s = static_cast<float>(rate);
         } else if (arg == "--link-peer") {
             if (!value(&peer)) return false;
         } else if (arg == "--link-port") {

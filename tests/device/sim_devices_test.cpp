@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -220,13 +221,52 @@ TEST_F(SimDevicesTest, PitotZeroTakesElevenStepsOfOneHundredMilliseconds)
     for (int i = 0; i < 10; ++i) {
         ASSERT_FALSE(dev_pitot_zero_step(&failed, &diff)) << "step " << i + 1;
         EXPECT_EQ(dev_pitot_zero_state(), 1);
+        EXPECT_FALSE(failed); // nothing is known before the end
+        EXPECT_EQ(diff, 0.0f);
     }
     EXPECT_TRUE(dev_pitot_zero_step(&failed, &diff));
     EXPECT_EQ(dev_pitot_zero_state(), 0);
     EXPECT_FALSE(failed);
-    EXPECT_EQ(diff, 0.0f);
+    EXPECT_FLOAT_EQ(diff, 0.4f);
     EXPECT_EQ(g_sleeps, std::vector<uint32_t>(11, 100));
-    EXPECT_TRUE(dev_pitot_zero_step()); // stays done; out values optional
+    // Done: the result stands, without another pause.
+    failed = true;
+    diff = 0.0f;
+    EXPECT_TRUE(dev_pitot_zero_step(&failed, &diff));
+    EXPECT_FALSE(failed);
+    EXPECT_FLOAT_EQ(diff, 0.4f);
+    EXPECT_TRUE(dev_pitot_zero_step()); // out values optional
+    EXPECT_EQ(g_sleeps.size(), 11u);
+}
+
+TEST_F(SimDevicesTest, EveryThirdPitotZeroFailsAndACancelLeavesNoResult)
+{
+    auto measure = [](bool* failed, float* diff) {
+        dev_pitot_zero_start();
+        while (!dev_pitot_zero_step(failed, diff)) {
+        }
+    };
+    static const struct {
+        bool failed;
+        float diff;
+    } runs[] = {{false, 0.4f}, {false, 0.4f}, {true, 12.6f}, {false, 0.4f}, {false, 0.4f}, {true, 12.6f}};
+    for (const auto& r : runs) {
+        bool failed = false;
+        float diff = 0.0f;
+        measure(&failed, &diff);
+        EXPECT_EQ(failed, r.failed);
+        EXPECT_FLOAT_EQ(diff, r.diff);
+    }
+    dev_pitot_zero_start();
+    dev_pitot_zero_step();
+    ASSERT_EQ(dev_pitot_zero_state(), 1);
+    dev_pitot_zero_cancel();
+    EXPECT_EQ(dev_pitot_zero_state(), 0);
+    bool failed = true;
+    float diff = 1.0f;
+    EXPECT_TRUE(dev_pitot_zero_step(&failed, &diff));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(diff, 0.0f);
 }
 
 TEST_F(SimDevicesTest, PausesGoThroughTheHostHook)
@@ -404,3 +444,122 @@ TEST(SimTransponderLog, KeepsTheMostRecentCommands)
 }
 
 } // namespace
+
+namespace {
+
+// The Earth's field of the simulation at a heading, level frame, microtesla.
+void level_field(float heading, float out[3])
+{
+    const float rad = heading * 0.017453292f;
+    out[0] = 20.0f * std::cos(rad);
+    out[1] = -20.0f * std::sin(rad);
+    out[2] = 45.825757f; // 50 in all
+}
+
+} // namespace
+
+TEST_F(SimDevicesTest, MagnetometersSeeTheFieldAtTheAircraftsOwnHeading)
+{
+    // A remote unit installed level reads the level field with its gain and
+    // offset; the internal unit, at the instrument's attitude, reads a field
+    // of the same strength.
+    for (float heading : {0.0f, 90.0f, 225.0f}) {
+        SCOPED_TRACE(heading);
+        dev_init();
+        dev_mag_sim_set_remote_attitude(0.0f, 0.0f);
+        EXPECT_EQ(dev_remote_roll(), 0.0f);
+        dev_heading_sim_turn(heading);
+        EXPECT_EQ(dev_heading(), heading);
+        float f[3];
+        level_field(heading, f);
+        EXPECT_NEAR(dev_remote_mag_x(), 0.95f * f[0] - 4.0f, 1e-4f);
+        EXPECT_NEAR(dev_remote_mag_y(), f[1] + 6.0f, 1e-4f);
+        EXPECT_NEAR(dev_remote_mag_z(), f[2] - 2.5f, 1e-4f);
+        const float b[3] = {dev_mag_x() - 5.0f, (dev_mag_y() + 3.0f) / 0.9f, dev_mag_z() - 2.0f};
+        EXPECT_NEAR(std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]), 50.0f, 1e-3f);
+    }
+    // Otherwise the remote unit is installed at the instrument's angles and
+    // reads what the internal one reads, but for its own errors.
+    dev_init();
+    EXPECT_EQ(dev_remote_roll(), dev_roll());
+    EXPECT_EQ(dev_remote_pitch(), dev_pitch());
+    EXPECT_NEAR((dev_remote_mag_x() + 4.0f) / 0.95f, dev_mag_x() - 5.0f, 1e-4f);
+    EXPECT_NEAR(dev_remote_mag_y() - 6.0f, (dev_mag_y() + 3.0f) / 0.9f, 1e-4f);
+
+    // The pilot's DG adjustment turns the gyro heading, not the aircraft.
+    dev_init();
+    const float before = dev_remote_mag_y();
+    dev_heading_adjust(40);
+    EXPECT_EQ(dev_heading(), 40.0f);
+    EXPECT_EQ(dev_remote_mag_y(), before);
+
+    // Field off: every axis reads 0.
+    dev_mag_sim_set_field(false);
+    for (float v : {dev_mag_x(), dev_mag_y(), dev_mag_z(), dev_remote_mag_x(), dev_remote_mag_y(), dev_remote_mag_z()})
+        EXPECT_EQ(v, 0.0f);
+    dev_init();
+    EXPECT_NE(dev_remote_mag_x(), 0.0f);
+}
+
+TEST_F(SimDevicesTest, AccelerometerReadsGravityAtTheDeviceAttitude)
+{
+    // What a level-finding reader gets back from it: the device roll and pitch.
+    const float ax = dev_accel_x();
+    const float ay = dev_accel_y();
+    const float az = dev_accel_z();
+    EXPECT_NEAR(std::sqrt(ax * ax + ay * ay + az * az), 1.0f, 1e-6f);
+    EXPECT_NEAR(std::atan2(ay, az) * 57.29578f, dev_roll(), 1e-4f);
+    EXPECT_NEAR(std::atan2(-ax, std::sqrt(ay * ay + az * az)) * 57.29578f, dev_pitch(), 1e-4f);
+}
+
+TEST_F(SimDevicesTest, AircraftTurnsByItselfAtTheSetRate)
+{
+    dev_heading_sim_set_turn_rate(6.0f);
+    for (int i = 0; i < 250; ++i)
+        dev_tick_advance(); // 5 seconds of frame ticks
+    EXPECT_NEAR(dev_heading(), 30.0f, 1e-3f);
+    dev_heading_sim_set_turn_rate(-3.0f);
+    dev_tick_advance(100);
+    EXPECT_NEAR(dev_heading(), 27.0f, 1e-3f);
+    dev_heading_sim_set_turn_rate(std::nanf("")); // no rate at all
+    dev_tick_advance(100);
+    EXPECT_NEAR(dev_heading(), 27.0f, 1e-3f);
+    dev_heading_sim_set_turn_rate(6.0f);
+    dev_init(); // stops the turn
+    dev_tick_advance(100);
+    EXPECT_EQ(dev_heading(), 0.0f);
+}
+
+TEST_F(SimDevicesTest, GroundTestIsAnsweredAfterASecondOrDropped)
+{
+    EXPECT_EQ(dev_ground_test_pending(), 0);
+    dev_ground_test_request();
+    EXPECT_EQ(dev_ground_test_pending(), 1);
+    dev_tick_advance(98);
+    EXPECT_EQ(dev_ground_test_pending(), 1);
+    EXPECT_FALSE(dev_ground_test_active());
+    dev_tick_advance(2);
+    EXPECT_EQ(dev_ground_test_pending(), 0);
+    EXPECT_TRUE(dev_ground_test_active());
+
+    dev_init();
+    EXPECT_FALSE(dev_ground_test_active());
+    dev_ground_test_sim_set_answering(false);
+    dev_ground_test_request();
+    dev_tick_advance(298);
+    EXPECT_EQ(dev_ground_test_pending(), 1);
+    dev_tick_advance(2);
+    EXPECT_EQ(dev_ground_test_pending(), 0);
+    EXPECT_FALSE(dev_ground_test_active());
+}
+
+TEST_F(SimDevicesTest, MagnetometerAvailabilityHook)
+{
+    EXPECT_TRUE(internal_mag_available());
+    EXPECT_TRUE(remote_mag_available());
+    dev_mag_sim_set_available(false, true);
+    EXPECT_FALSE(internal_mag_available());
+    EXPECT_TRUE(remote_mag_available());
+    dev_init();
+    EXPECT_TRUE(internal_mag_available());
+}

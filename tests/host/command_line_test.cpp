@@ -51,6 +51,11 @@ TEST(CommandLine, OptionsAndDefaults) {
     ASSERT_EQ(cl.window_options.host.params.size(), 2u);
     EXPECT_EQ(cl.window_options.host.params[1].index, 37);
 
+    // The aircraft turning by itself, in either backend.
+    ASSERT_TRUE(parse({"--turn", "-4.5"}, &cl, &error)) << error;
+    EXPECT_EQ(cl.window_options.host.turn_deg_per_s, -4.5f);
+    EXPECT_EQ(cl.headless_options.host.turn_deg_per_s, -4.5f);
+
     // The GPS reaches both backends.
     ASSERT_TRUE(parse({"--gps", "gpsd:127.0.0.1:3000"}, &cl, &error)) << error;
     EXPECT_EQ(cl.window_options.host.gps.kind, GpsSourceKind::Gpsd);
@@ -81,6 +86,10 @@ TEST(CommandLine, RefusesBadInput) {
         {"--param", "29=2x"},
         {"--param", "29=2147483648"},     // beyond 32 bits
         {"--param", "0x1d=2"},
+        {"--turn"},
+        {"--turn", "fast"},
+        {"--turn", "91"},
+        {"--turn", "nan"},
         {"--gps"},
         {"--gps", "gpsd:nowhere"},
         {"--gps", "/dev/ttyUSB0", "--gps-file", "log.nmea"},
