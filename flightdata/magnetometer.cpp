@@ -5,6 +5,7 @@
 
 #include "device/param_store.h"
 #include "device/sim_devices.h"
+#include "flightdata/field_reference.h"
 #include "flightdata/wmm.h"
 #include "gps/gps_nav_store.h"
 #include "traffic/traffic_store.h"
@@ -20,6 +21,8 @@ constexpr CalIndex CAL_INT_OFFSET_Z{3};
 constexpr CalIndex CAL_INT_SCALE_X{4};   // diagonal of the 3x3 block 4..12
 constexpr CalIndex CAL_INT_SCALE_Y{8};
 constexpr CalIndex CAL_INT_SCALE_Z{12};
+constexpr CalIndex CAL_MEASURED_PITCH{15};   // entered by the installer, tenths of a degree
+constexpr CalIndex CAL_MEASURED_ROLL{16};
 constexpr CalIndex CAL_MOUNT_YAW{17};
 constexpr CalIndex CAL_MOUNT_PITCH{18};
 constexpr CalIndex CAL_MOUNT_ROLL{19};
@@ -39,10 +42,7 @@ constexpr int32_t OFFSET_UNSET = 80000000;
 // A scale beyond 4 (or of 0) cannot come from a calibration.
 constexpr float SCALE_MAX = 4.0f;
 
-constexpr float DEFAULT_FIELD_UT = 50.0f;
-// Field reference sources (low byte of CalStore 21).
-constexpr uint8_t FIELD_FROM_GPS_WMM = 1;
-constexpr uint8_t FIELD_FROM_USER = 2;
+constexpr float DEFAULT_FIELD_UT = FIELD_REF_DEFAULT_UT;
 // The date the installer's field reference is computed for.
 constexpr float FIELD_REF_YEAR = 2022.0f;
 constexpr float FIELD_SQ_UT2 = 2500.0f;  // 50^2: the internal unit's vertical from the other two
@@ -194,6 +194,35 @@ bool field_ref_position(float* lat, float* lon) {
     return false;
 }
 
+// A finished compass calibration: on success its offsets and scales are the
+// calibration from now on, stored under the magnetometer in use; a failure
+// leaves the calibration as it was, or withdraws it when the calibration
+// says so.
+void calibration_commit(const MagCalResult& r) {
+    MagCalibration& c = s_mag.cal;
+    if (!r.success) {
+        if (r.withdraw_calibration) mag_set_calibrated(false);
+        return;
+    }
+    c.offset_x = r.offset[0];
+    c.offset_y = r.offset[1];
+    c.offset_z = r.offset[2];
+    c.scale_x = r.scale[0];
+    c.scale_y = r.scale[1];
+    c.scale_z = r.scale[2];
+    const bool remote = s_mag.source_remote;
+    const CalIndex offsets[3] = {remote ? CAL_REM_OFFSET_X : CAL_INT_OFFSET_X, remote ? CAL_REM_OFFSET_Y : CAL_INT_OFFSET_Y,
+                                 remote ? CAL_REM_OFFSET_Z : CAL_INT_OFFSET_Z};
+    const CalIndex scales[3] = {remote ? CAL_REM_SCALE_X : CAL_INT_SCALE_X, remote ? CAL_REM_SCALE_Y : CAL_INT_SCALE_Y,
+                                remote ? CAL_REM_SCALE_Z : CAL_INT_SCALE_Z};
+    // The result is known to fit: truncated toward zero, as stored.
+    for (int i = 0; i < 3; ++i) {
+        cal_set(offsets[i], static_cast<int32_t>(r.offset[i] * CAL_UNIT));
+        cal_set(scales[i], static_cast<int32_t>(r.scale[i] * CAL_UNIT));
+    }
+    c.calibrated = true;
+}
+
 // Readings, calibration and mounting of the magnetometer SERIAL 4 names,
 // from the CalStore, onto a fresh state.
 void load_source() {
@@ -217,8 +246,7 @@ void load_source() {
         c.mount_yaw = static_cast<float>(cal_get(CAL_MOUNT_YAW)) / 10.0f;
         rebuild_mount_matrix();
         c.field_source = cal_get_byte(CAL_FIELD_SOURCE);
-        c.field_ref_ut =
-            c.field_source != 0 ? static_cast<float>(cal_get(CAL_FIELD_REF)) / 10.0f : DEFAULT_FIELD_UT;
+        c.field_ref_ut = field_ref_from_store();
     } else {
         stored_offset[0] = cal_get(CAL_INT_OFFSET_X);
         stored_offset[1] = cal_get(CAL_INT_OFFSET_Y);
@@ -252,7 +280,7 @@ void load_source() {
 
 void mag_setup() {
     load_source();
-    compass_rose_reset();
+    compass_cal_init();
 }
 
 void mag_source_follow() {
@@ -297,8 +325,11 @@ void magnetometer_task() {
     } else {
         h.miss_count = 0;
         if (mag_cal_collecting()) {
-            if (mag_cal_method() == 0) {
-                rose_collect(x, y, z);
+            if (mag_cal_method() == MAG_CAL_ROSE) {
+                // The compass rose sums the readings in the instrument's axes.
+                float mounted[3];
+                mag_mount_apply(x, y, z, mounted);
+                rose_collect(mounted[0], mounted[1], mounted[2]);
             } else {
                 turn_collect(x, y, z);
             }
@@ -313,15 +344,18 @@ void magnetometer_task() {
                 steadiness_monitor(x, y, z);
             }
         }
-        // Without a calibration the last heading and its validity stay.
+        // Without a calibration nothing is computed: the heading stays
+        // invalid (it was cleared when the calibration went).
     }
 
-    if (mag_cal_state() != 0) {
-        if (mag_cal_method() == 0) {
+    if (mag_cal_state() != MAG_CAL_IDLE) {
+        if (mag_cal_method() == MAG_CAL_ROSE) {
             rose_step();
         } else {
             turn_step();
         }
+        MagCalResult result;
+        if (mag_cal_result_take(&result)) calibration_commit(result);
     }
 }
 
@@ -387,12 +421,33 @@ void mag_set_scales(float x, float y, float z) {
     s_mag.cal.scale_z = z;
 }
 
-void mag_set_calibrated(bool calibrated) { s_mag.cal.calibrated = calibrated; }
+void mag_set_calibrated(bool calibrated) {
+    s_mag.cal.calibrated = calibrated;
+    // Without a calibration there is no heading: the last one is not shown
+    // as valid while nothing computes it.
+    if (!calibrated) s_mag.hdg.heading_valid = false;
+}
 
 void mag_set_mount(float roll, float pitch, float yaw) {
     s_mag.cal.mount_roll = roll;
     s_mag.cal.mount_pitch = pitch;
     s_mag.cal.mount_yaw = yaw;
+    rebuild_mount_matrix();
+}
+
+void mag_mount_from_level() {
+    // The installer's measured attitude of the remote unit (tenths of a
+    // degree) less the attitude the instrument's accelerometer reads.
+    const float ax = dev_accel_x();
+    const float ay = dev_accel_y();
+    const float az = dev_accel_z();
+    MagCalibration& c = s_mag.cal;
+    c.mount_roll = static_cast<float>(cal_get(CAL_MEASURED_ROLL)) / 10.0f - std::atan2(ay, az) * RAD_TO_DEG;
+    c.mount_pitch = static_cast<float>(cal_get(CAL_MEASURED_PITCH)) / 10.0f -
+                    std::atan2(-ax, std::sqrt(ay * ay + az * az)) * RAD_TO_DEG;
+    c.mount_yaw = static_cast<float>(cal_get(CAL_MOUNT_YAW)) / 10.0f;
+    cal_set(CAL_MOUNT_PITCH, static_cast<int32_t>(c.mount_pitch * 10.0f));
+    cal_set(CAL_MOUNT_ROLL, static_cast<int32_t>(c.mount_roll * 10.0f));
     rebuild_mount_matrix();
 }
 
@@ -422,8 +477,9 @@ bool mag_field_ref_update() {
         return true;
     }
     case FIELD_FROM_USER:
-        c.field_ref_ut = static_cast<float>(cal_get(CAL_FIELD_REF)) / 10.0f;
-        return true;
+        // An entry outside what the installer can enter is refused, and the
+        // reference stays as it was.
+        return field_ref_stored(FIELD_FROM_USER, &c.field_ref_ut);
     default:
         c.field_ref_ut = DEFAULT_FIELD_UT;
         return true;

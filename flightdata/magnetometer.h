@@ -59,18 +59,26 @@ uint8_t mag_field_source();
 bool mag_calibrated();
 
 // The expected field strength from the source in CalStore 21 (declared with
-// the magnetic model in wmm.h as well).
+// the magnetic model in wmm.h as well). False, with the reference unchanged,
+// when the source has no value: no position for the model, or an entered
+// strength outside 25.0..65.0 uT.
 bool mag_field_ref_update();
 
 // Written by the compass calibration.
 void mag_set_offsets(float x, float y, float z);
 void mag_set_scales(float x, float y, float z);
+// Clearing it also clears the heading's validity.
 void mag_set_calibrated(bool calibrated);
 // Sets the remote unit's mounting angles and rebuilds the mounting matrix.
 void mag_set_mount(float roll, float pitch, float yaw);
 // Mounting yaw from the installer's CalStore 17, with the opposite sign to
 // the start-up load, and the mounting matrix rebuilt.
 void mag_mount_set_yaw();
+// Mounting roll and pitch of the remote unit from the attitude the installer
+// measured (CalStore 16 roll, 15 pitch, tenths) less the accelerometer's, yaw
+// from CalStore 17; stores the two (CalStore 19 roll, 18 pitch, tenths
+// truncated) and rebuilds the mounting matrix.
+void mag_mount_from_level();
 // (x, y, z) turned by the mounting matrix into the instrument's axes.
 void mag_mount_apply(float x, float y, float z, float out[3]);
 void mag_set_field_ref(float field_ref_ut);

@@ -11,15 +11,18 @@
 
 namespace {
 
-// The simulated magnetometers read (0, 0, 0) on every axis, the device
-// attitude is roll 4, pitch 2, the remote unit's attitude 0, 0; so the
-// stored offsets decide what calibrated vector the task sees: (-offset) x scale.
+// With the simulated field off the magnetometers read (0, 0, 0) on every
+// axis, the device attitude is roll 4, pitch 2, the remote unit is installed
+// level (attitude 0, 0); so the stored offsets decide what calibrated vector
+// the task sees: (-offset) x scale.
 class Magnetometer : public ::testing::Test {
 protected:
     void SetUp() override {
         stores_clear();
         param_load_defaults();
         dev_init();
+        dev_mag_sim_set_field(false);
+        dev_mag_sim_set_remote_attitude(0.0f, 0.0f);
     }
 
     static void use_remote() { param_set(PARAM_SERIAL_4, 1); }
@@ -187,25 +190,25 @@ TEST_F(Magnetometer, HeadingGettersThroughTheTask) {
     }
 }
 
-TEST_F(Magnetometer, UncalibratedTaskKeepsHeadingAndValidity) {
+TEST_F(Magnetometer, NoHeadingIsValidWithoutACalibration) {
     store_internal(90000000, 90000000, 90000000, UNIT, UNIT, UNIT);
     mag_setup();
     magnetometer_task();
     EXPECT_FALSE(mag_heading_valid());
     EXPECT_EQ(mag_heading_raw(), 0.0f);
 
-    // A calibration set later (as the compass calibration does) takes effect
-    // on the next run; clearing it again freezes the last heading, still valid.
+    // A calibration set later takes effect on the next run; withdrawing it
+    // again leaves no valid heading, at once and on the runs after, rather
+    // than the last one frozen and still shown as valid.
     mag_set_offsets(0.0f, -20.0f, 0.0f);
     mag_set_calibrated(true);
     magnetometer_task();
     ASSERT_TRUE(mag_heading_valid());
-    const float h = mag_heading_raw();
     mag_set_calibrated(false);
+    EXPECT_FALSE(mag_heading_valid());
     mag_set_offsets(-20.0f, 0.0f, 0.0f);
     magnetometer_task();
-    EXPECT_TRUE(mag_heading_valid());
-    EXPECT_EQ(mag_heading_raw(), h);
+    EXPECT_FALSE(mag_heading_valid());
 }
 
 // A level field (horizontal H at heading psi, vertical V) as the sensor sees

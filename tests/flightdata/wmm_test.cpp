@@ -183,6 +183,37 @@ TEST_F(FieldReference, SourcesDefaultAndUser) {
     }
 }
 
+TEST_F(FieldReference, EnteredStrengthOutsideTheInstallersRangeIsRefused) {
+    // An empty store's 0 would become a reference of 0 uT, and every field
+    // strength divided by it; the entry keeps to 25.0..65.0 uT.
+    struct Case {
+        int32_t stored;
+        bool taken;
+    };
+    static const Case cases[] = {{250, true}, {650, true}, {249, false}, {651, false}, {0, false}, {-500, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        cal_set(21, 2);
+        cal_set(20, c.stored);
+        mag_set_field_ref(47.0f);
+        EXPECT_EQ(mag_field_ref_update(), c.taken);
+        EXPECT_FLOAT_EQ(mag_field_ref_ut(), c.taken ? static_cast<float>(c.stored) / 10.0f : 47.0f);
+    }
+    // The start-up load of the remote unit falls back to 50 uT the same way,
+    // for the model's stored result as well (any positive strength counts).
+    param_set(PARAM_SERIAL_4, 1);
+    for (int32_t source : {1, 2}) {
+        cal_set(21, source);
+        cal_set(20, 0);
+        mag_setup();
+        EXPECT_EQ(mag_field_ref_ut(), 50.0f) << source;
+    }
+    cal_set(21, 1);
+    cal_set(20, 230);   // 23.0 uT, the weakest field on Earth, from the model
+    mag_setup();
+    EXPECT_FLOAT_EQ(mag_field_ref_ut(), 23.0f);
+}
+
 TEST_F(FieldReference, GpsModelNeedsAPosition) {
     cal_set(21, 2);
     cal_set(20, 487);
