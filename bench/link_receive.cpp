@@ -72,7 +72,7 @@ void dev_link_read_byte(int, uint8_t* byte, int* count) {
     *count = 1;
 }
 
-void dev_link_write(int, const uint8_t*, size_t) {}
+bool dev_link_write(int, const uint8_t*, size_t) { return true; }
 
 static void BM_TrafficReportsFullPath(benchmark::State& state) {
     constexpr int kAircraft = 200, kRounds = 20;

@@ -41,7 +41,7 @@ void dev_link_read_byte(int, uint8_t* byte, int* count) {
     *count = 1;
 }
 
-void dev_link_write(int, const uint8_t*, size_t) {}
+bool dev_link_write(int, const uint8_t*, size_t) { return true; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool once = [] {

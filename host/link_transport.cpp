@@ -249,8 +249,8 @@ void dev_link_read_byte(int /*port*/, uint8_t* byte, int* count) {
     }
 }
 
-void dev_link_write(int /*port*/, const uint8_t* bytes, size_t length) {
-    if (!s_sock.open || bytes == nullptr) return;
+bool dev_link_write(int /*port*/, const uint8_t* bytes, size_t length) {
+    if (!s_sock.open || bytes == nullptr) return false;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = s_sock.peer_addr;
@@ -259,7 +259,9 @@ void dev_link_write(int /*port*/, const uint8_t* bytes, size_t length) {
     // sends fresh values).
     const ssize_t n = sendto(s_sock.fd, bytes, length, MSG_DONTWAIT | MSG_NOSIGNAL,
                              reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    if (n >= 0) ++s_sock.stats.sent;
+    if (n < 0) return false;
+    ++s_sock.stats.sent;
+    return true;
 }
 
 uint32_t link_transport_bound_address() { return s_sock.bound_addr; }

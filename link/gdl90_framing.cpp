@@ -53,8 +53,8 @@ bool gdl90_crc_check(const uint8_t* message, size_t length) {
     return crc == sent;
 }
 
-void link_frame_send(const uint8_t* message, size_t length) {
-    if (!s_framing.peer_gdl90 || length == 0 || message == nullptr) return;
+bool link_frame_send(const uint8_t* message, size_t length) {
+    if (!s_framing.peer_gdl90 || length == 0 || message == nullptr) return false;
     auto& f = s_framing.tx_frame;
     f.fill(0);
     f[0] = GDL90_FLAG;
@@ -71,7 +71,7 @@ void link_frame_send(const uint8_t* message, size_t length) {
         }
     }
     f[1 + body] = GDL90_FLAG;
-    dev_link_write(0, f.data(), body + 2);
+    return dev_link_write(0, f.data(), body + 2);
 }
 
 uint8_t* link_send_buffer() {

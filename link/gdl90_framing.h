@@ -22,8 +22,9 @@ constexpr uint16_t LINK_SEND_FRAME_MAX = LINK_SEND_BODY_MAX + 2;
 // number is ignored: there is only the link.
 //   read: sets *count to 1 and *byte to the next byte, or *count to 0 when no
 //   byte is available now.
+//   write: true when the bytes went out to the peer.
 void dev_link_read_byte(int port, uint8_t* byte, int* count);
-void dev_link_write(int port, const uint8_t* bytes, size_t length);
+bool dev_link_write(int port, const uint8_t* bytes, size_t length);
 
 // CRC-CCITT of the GDL90 data interface (polynomial 0x1021, register starts at
 // 0, no final XOR). 0xBEEF over "123456789".
@@ -35,7 +36,8 @@ bool gdl90_crc_check(const uint8_t* message, size_t length);
 
 // Frames a built message (identifier, payload, CRC) and writes it as one piece
 // to the port. Does nothing while the send gate is closed, or when length is 0.
-void link_frame_send(const uint8_t* message, size_t length);
+// True when the frame went out.
+bool link_frame_send(const uint8_t* message, size_t length);
 
 // The shared send buffer every message builder writes into (LINK_SEND_MAX bytes).
 uint8_t* link_send_buffer();

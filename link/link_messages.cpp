@@ -309,10 +309,10 @@ void link_send_identification() {
     link_frame_send(m, LINK_IDENTIFICATION_LEN);
 }
 
-void link_send_reset_command() {
+bool link_send_reset_command() {
     uint8_t* m = link_send_buffer();
     link_build_reset_command(m);
-    link_frame_send(m, LINK_RESET_COMMAND_LEN);
+    return link_frame_send(m, LINK_RESET_COMMAND_LEN);
 }
 
 void link_messages_init() {

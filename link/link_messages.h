@@ -63,7 +63,9 @@ void link_send_device_info();
 void link_send_ahrs();
 void link_send_instrument_data();
 void link_send_identification();
-void link_send_reset_command();
+// The reset command restores the module's Wi-Fi settings; true when it went
+// out (a peer is known and the write succeeded).
+bool link_send_reset_command();
 
 // Start-up: forget that device information was attempted, second counter 0.
 void link_messages_init();

@@ -133,7 +133,7 @@ TEST_F(LinkTransport, PortInUseShowsOneMessageAndStaysClosed) {
     // Closed: no byte, and writing does nothing.
     EXPECT_TRUE(read_all().empty());
     const uint8_t b[2] = {1, 2};
-    dev_link_write(0, b, 2);
+    EXPECT_FALSE(dev_link_write(0, b, 2));
     EXPECT_EQ(g_messages.size(), 1u);
 }
 
@@ -206,9 +206,9 @@ TEST_F(LinkTransport, EachWriteIsOneDatagramToThePeer) {
     open_with_peer();
     const uint8_t a[3] = {0x7E, 0x01, 0x7E};
     const uint8_t b[1] = {0x42};
-    dev_link_write(0, a, sizeof a);
-    dev_link_write(3, b, sizeof b);
-    dev_link_write(0, nullptr, 4);  // nothing
+    EXPECT_TRUE(dev_link_write(0, a, sizeof a));
+    EXPECT_TRUE(dev_link_write(3, b, sizeof b));
+    EXPECT_FALSE(dev_link_write(0, nullptr, 4));  // nothing
     EXPECT_EQ(peer.receive(), (Bytes{0x7E, 0x01, 0x7E}));
     EXPECT_EQ(peer.receive(), (Bytes{0x42}));
     EXPECT_TRUE(peer.receive().empty());

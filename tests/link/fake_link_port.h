@@ -32,8 +32,9 @@ void dev_link_read_byte(int, uint8_t* byte, int* count) {
     *count = 1;
 }
 
-void dev_link_write(int, const uint8_t* bytes, size_t length) {
+bool dev_link_write(int, const uint8_t* bytes, size_t length) {
     g_fake_link.written.emplace_back(bytes, bytes + length);
+    return true;
 }
 
 // Removes flags and escapes of one written frame (test-side, independent of

@@ -240,8 +240,11 @@ TEST_F(LinkMessages, NoLinkModuleFittedSendsOnlyDeviceInformation) {
 }
 
 TEST_F(LinkMessages, ResetCommandGoesOutFramed) {
+    // No peer has spoken yet: nothing goes out, and the caller is told so.
+    EXPECT_FALSE(link_send_reset_command());
+    EXPECT_TRUE(g_fake_link.written.empty());
     peer_says_hello();
-    link_send_reset_command();
+    EXPECT_TRUE(link_send_reset_command());
     ASSERT_EQ(g_fake_link.written.size(), 1u);
     EXPECT_EQ(unframe(g_fake_link.written[0]).size(), LINK_RESET_COMMAND_LEN);
 }
