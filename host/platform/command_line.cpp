@@ -126,15 +126,17 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
             out->window_options.host.params.push_back(p);
         } else if (arg == "--turn") {
             if (!value(&v)) return false;
-            char* end = nullptr;
-            errno = 0;
-            const double rate = std::strtod(v, &end);
-            if (errno || end == v || *end || !std::isfinite(rate) || rate < -90 || rate > 90) {
-                *error = std::string("--turn needs degrees a second from -90 to 90, not \"") + v + "\"";
+            // A plain decimal with an optional '-' (read as thousandths).
+            const std::string_view text(v);
+            const bool left = !text.empty() && text[0] == '-';
+            uint64_t thousandths = 0;
+            if (!decimal_seconds_parse(text.substr(left ? 1 : 0), 90000, &thousandths)) {
+                *error = std::string("--turn needs plain decimal degrees a second from -90 to 90, not \"") + v + "\"";
                 return false;
             }
-            out->headless_options.host.turn_deg_per_s = static_cast<float>(rate);
-            out->window_options.host.turn_deg_per_s = static_cast<float>(rate);
+            const float rate = static_cast<float>(thousandths) / 1000.0f * (left ? -1.0f : 1.0f);
+            out->headless_options.host.turn_deg_per_s = rate;
+            out->window_options.host.turn_deg_per_s = rate;
         } else if (arg == "--link-peer") {
             if (!value(&peer)) return false;
         } else if (arg == "--link-port") {

@@ -469,7 +469,9 @@ TEST_F(TurningMethod, ProgressIsTheLargerOfTurnsAndTime) {
         }
         dev_heading_sim_turn(run <= 122 ? 6.0f : 0.0f);
         magnetometer_task();
-        if (run == 61) EXPECT_EQ(mag_cal_progress(), 25) << "first full turn";
+        if (run == 61) {
+            EXPECT_EQ(mag_cal_progress(), 25) << "first full turn";
+        }
     }
     // Two turns made, both bounds not yet set again, 300 of 3000 runs used.
     EXPECT_EQ(mag_cal_progress(), 50);

@@ -90,6 +90,8 @@ TEST(CommandLine, RefusesBadInput) {
         {"--turn", "fast"},
         {"--turn", "91"},
         {"--turn", "nan"},
+        {"--turn", "+3"},
+        {"--turn", "--3"},
         {"--gps"},
         {"--gps", "gpsd:nowhere"},
         {"--gps", "/dev/ttyUSB0", "--gps-file", "log.nmea"},
