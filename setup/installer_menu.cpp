@@ -101,7 +101,6 @@ struct InstallerMenu {
 InstallerMenu s_menu;
 
 const InstallerItem& selected() { return installer_item(s_menu.selected_item); }
-bool is_item(ItemEffect effect) { return selected().effect == effect; }
 
 int32_t store_get(const InstallerItem& item)
 {
