@@ -780,7 +780,6 @@ void installer_menu_reload()
     s_menu.selected_item = ITEM_TITLE_PAGE;
     s_menu.touched = false;
     copies_refresh();
-    gps_route_from_stores();
 }
 
 bool installer_menu_active() { return s_menu.menu_open || s_menu.editing; }

@@ -16,8 +16,7 @@ void installer_menu_open();
 // stores keep every step, so closing loses nothing.
 void installer_menu_close();
 // Working copies back from the stores (start-up, demonstration reset); an
-// open menu is closed first, so nothing goes on editing behind it. The GPS
-// input is routed from the stored serial-port settings.
+// open menu is closed first, so nothing goes on editing behind it.
 void installer_menu_reload();
 
 bool installer_menu_active();   // open or editing
