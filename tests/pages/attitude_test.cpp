@@ -489,4 +489,22 @@ TEST_F(AttitudeTest, GoldenFrames)
     expect_matches_golden("attitude_alert_roll", frame.data(), SCREEN_W, SCREEN_H);
 }
 
+// A steep bank, the picture turned 60 degrees anticlockwise: the horizon
+// leaves the display at its top, and the rows there are sky only on the sky
+// side of the line.
+TEST_F(AttitudeTest, SteepBankFrame)
+{
+    param_set(PARAM_DEMO_MODE, 0);
+    param_set(PARAM_ROLL_TRIM, -560); // -56 - 4 = -60 degrees
+    param_set(PARAM_PITCH_TRIM, 3);
+    for (int i = 0; i < 30; ++i)
+        frame_tick();
+    const AttitudeColours c = style_colours(UI_STYLE_LEGACY);
+    const Surface bg = fill_of(view(-60.0f, 5.0f));
+    // Row 1 at the top: sky left of the line, ground right of it.
+    EXPECT_EQ(at(bg, 20, 1), c.sky);
+    EXPECT_EQ(at(bg, 300, 1), c.ground);
+    expect_matches_golden("attitude_steep_bank", frame.data(), SCREEN_W, SCREEN_H);
+}
+
 } // namespace
