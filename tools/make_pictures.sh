@@ -28,6 +28,12 @@ docs/menu_install_title.png | display | --seconds 3 | menu_install_title.txt
 docs/menu_editing.png | display | --seconds 4.7 | menu_editing.txt
 docs/menu_greyed.png | display | --seconds 4.2 | menu_greyed.txt
 docs/menu_conflict.png | display | --seconds 6.2 | menu_conflict.txt
+docs/attitude_layout1.png | display | --seconds 12 --param 2=0 | -
+docs/attitude_layout2.png | display | --seconds 12 --param 2=1 | -
+docs/attitude_layout3.png | display | --seconds 12 --param 2=2 | -
+docs/attitude_layout3_efis.png | display | --seconds 12 --param 2=2 --param 29=1 | -
+docs/attitude_layout3_vintage.png | display | --seconds 12 --param 2=2 --param 29=2 | -
+docs/attitude_set_baro.png | window | --seconds 4 | attitude_set_baro.txt
 '
 
 port=$(( 20000 + ($$ * 13) % 30000 ))
