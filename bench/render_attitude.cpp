@@ -47,6 +47,26 @@ void BM_RenderFrameAttitude(benchmark::State& state)
     }
 }
 
+// The page in the LEGACY style with one of its layouts: the bare horizon
+// (the view without fields and without the transponder, range 3) and the
+// three factory layouts; layout 2 is the busiest, with the airspeed scale,
+// the altitude box, the heading tape, the AOA gauge, the trend arc and four
+// value fields.
+void BM_RenderFrameAttitudeLayout(benchmark::State& state)
+{
+    start_instrument(UI_STYLE_LEGACY);
+    param_set(PARAM_SERIAL_2, 0);
+    field_layout_set_current(MODE_ATTITUDE, static_cast<int32_t>(state.range(0)));
+    std::vector<Pixel> frame(SCREEN_PIXELS);
+    for (int i = 0; i < 3; ++i)
+        render_frame(frame.data());
+    for (auto _ : state) {
+        filter_bank_step();
+        render_frame(frame.data());
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+
 void BM_AttitudeDrawSteepBank(benchmark::State& state)
 {
     start_instrument(UI_STYLE_LEGACY);
@@ -65,6 +85,8 @@ void BM_AttitudeDrawSteepBank(benchmark::State& state)
 // Styles 0 (with the shading picture), 1 and 2.
 BENCHMARK(BM_RenderFrameAttitude)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Repetitions(9)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderFrameAttitudeLayout)->Arg(3)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AttitudeDrawSteepBank)->Arg(5)->Arg(30)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
