@@ -34,9 +34,10 @@ void start_instrument(int32_t style)
     startup_screen_skip();
 }
 
-void BM_RenderFrameAttitude(benchmark::State& state)
+// Presentations of the instrument as started: a few frames to settle, then
+// one paint pass's filter step and one render per iteration.
+void render_frames(benchmark::State& state)
 {
-    start_instrument(static_cast<int32_t>(state.range(0)));
     std::vector<Pixel> frame(SCREEN_PIXELS);
     for (int i = 0; i < 3; ++i)
         render_frame(frame.data());
@@ -47,24 +48,23 @@ void BM_RenderFrameAttitude(benchmark::State& state)
     }
 }
 
+void BM_RenderFrameAttitude(benchmark::State& state)
+{
+    start_instrument(static_cast<int32_t>(state.range(0)));
+    render_frames(state);
+}
+
 // The page in the LEGACY style with one of its layouts: the bare horizon
-// (the view without fields and without the transponder, range 3) and the
-// three factory layouts; layout 2 is the busiest, with the airspeed scale,
-// the altitude box, the heading tape, the AOA gauge, the trend arc and four
+// (layout 3, no fields, and without the transponder view) and the three
+// factory layouts; layout 2 is the busiest, with the airspeed scale, the
+// altitude box, the heading tape, the AOA gauge, the trend arc and four
 // value fields.
 void BM_RenderFrameAttitudeLayout(benchmark::State& state)
 {
     start_instrument(UI_STYLE_LEGACY);
     param_set(PARAM_SERIAL_2, 0);
     field_layout_set_current(MODE_ATTITUDE, static_cast<int32_t>(state.range(0)));
-    std::vector<Pixel> frame(SCREEN_PIXELS);
-    for (int i = 0; i < 3; ++i)
-        render_frame(frame.data());
-    for (auto _ : state) {
-        filter_bank_step();
-        render_frame(frame.data());
-        benchmark::DoNotOptimize(frame.data());
-    }
+    render_frames(state);
 }
 
 void BM_AttitudeDrawSteepBank(benchmark::State& state)

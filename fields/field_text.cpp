@@ -8,9 +8,10 @@
 
 namespace {
 
-// Rounding that stays defined for any float: non-finite values read as 0 and
-// the rest are held inside the 32-bit range.
-int32_t round_to_int(float x)
+// Float to int that stays defined for any float: non-finite values read as
+// 0 and the rest are held inside the 32-bit range. Rounded to the nearest or
+// truncated towards zero.
+int32_t to_int(float x, bool rounded)
 {
     if (!std::isfinite(x))
         return 0;
@@ -18,22 +19,12 @@ int32_t round_to_int(float x)
         return 2000000000;
     if (x < -2.0e9f)
         return -2000000000;
-    return static_cast<int32_t>(lroundf(x));
+    return rounded ? static_cast<int32_t>(lroundf(x)) : static_cast<int32_t>(x);
 }
 
-int32_t trunc_to_int(float x)
-{
-    if (!std::isfinite(x))
-        return 0;
-    if (x > 2.0e9f)
-        return 2000000000;
-    if (x < -2.0e9f)
-        return -2000000000;
-    return static_cast<int32_t>(x);
-}
+int32_t round_to_int(float x) { return to_int(x, true); }
+int32_t trunc_to_int(float x) { return to_int(x, false); }
 
-// A text without arguments is copied as it stands (a format with nothing to
-// fill is refused by the hardened package build).
 template <size_t N, typename... Args>
 void put(char (&out)[N], const char* format, Args... args)
 {
