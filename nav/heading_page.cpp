@@ -14,6 +14,7 @@
 #include "gfx/sprites.h"
 #include "gps/gps_nav_store.h"
 #include "nav/hsi_arc.h"
+#include "nav/set_value_overlays.h"
 #include "pages/display_filter.h"
 #include "pages/page_framework.h"
 #include "util/vec_math.h"
@@ -218,6 +219,8 @@ void heading_page_draw(Pixel* overlay, Pixel* background)
     // pictures for it).
     s_page.colours = heading_colours(s_page.last_theme);
     const bool demo = demo_nav_in_use();
+    // The heading page's DG ADJ always shows the heading as adjusted.
+    dg_adjust_heading_set_shown(wrap360(dev_heading()));
     smooth(raw_values(demo));
     HeadingView v = view_make(demo);
     // The bug moves on each read: one read a frame, by the display that

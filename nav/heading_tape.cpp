@@ -17,6 +17,7 @@
 #include "gps/gps_nav_store.h"
 #include "nav/compass_rose.h"
 #include "nav/heading_art.h"
+#include "nav/set_value_overlays.h"
 #include "pages/display_filter.h"
 #include "util/vec_math.h"
 
@@ -156,6 +157,7 @@ void heading_tape_build()
     s_tape.tape_unwrapped = 0.0f;
     s_tape.tape_shown = 0.0f;
     track_stabilise_stop(STAB_HEADING_TAPE);
+    dg_adjust_attitude_close();
 }
 
 void heading_tape_draw(Pixel* overlay, Pixel* background, int32_t gps_mode)
@@ -164,6 +166,8 @@ void heading_tape_draw(Pixel* overlay, Pixel* background, int32_t gps_mode)
     if (theme != s_tape.last_theme)
         heading_tape_build();
     s_tape.tape_mode = gps_mode != 0 ? TAPE_MODE_GPS : TAPE_MODE_DG;
+    // The attitude page's DG ADJ always shows the heading as adjusted.
+    dg_adjust_attitude_set_shown(wrap360(dev_heading()));
     const int32_t m = theme == 1 ? -5 : 0;
 
     float direction = 0.0f;

@@ -28,8 +28,8 @@ struct HeadingTapeState {
 // Program start: the state above, no pictures yet.
 void heading_tape_init();
 // Makes the two scale pictures (start-up and colour-scheme change) and
-// restarts the tape: its smoothing channel (and channel 2) and its track
-// stabilisation.
+// restarts the tape: its smoothing channel (and channel 2), its track
+// stabilisation and the attitude page's DG ADJ (closed).
 void heading_tape_build();
 // One frame of the tape onto the overlay (title words on the background):
 // gps_mode 1 for "GPS TRK", 0 for "DG HDG".

@@ -8,6 +8,8 @@
 #include "flightdata/heading_bug.h"
 #include "gfx/font.h"
 #include "nav/heading_art.h"
+#include "nav/set_value_overlays.h"
+#include "nav/value_box.h"
 #include "tests/nav/heading_fixture.h"
 #include "tests/support/golden.h"
 
@@ -163,6 +165,28 @@ TEST_F(HeadingTapeTest, GpsTapeWithoutTrackShowsOnlyTheReason)
         EXPECT_EQ(count_in(gfx_overlay_layer(), 195, 40, 319, 90, any), 0);
         EXPECT_EQ(count_in(gfx_background_layer(), 0, 40, 319, 60, any), 0);
     }
+}
+
+// DG ADJ turned 600 degrees left leaves the gyro heading at -600: the tape
+// shows 120 and so does the attitude page's DG ADJ box, the heading page's
+// too.
+TEST_F(HeadingTapeTest, DgAdjustShowsTheAdjustedHeadingWithinACircle)
+{
+    dg_adjust_attitude_enter();
+    dev_heading_adjust(-600);
+    tape_frames(TAPE_MODE_DG, 300);
+    EXPECT_NEAR(heading_tape_shown(), 120.0f, 0.01f);
+    value_box_clear();
+    dg_adjust_attitude_draw();
+    EXPECT_STREQ(value_box_get().value, "120");
+
+    dg_adjust_heading_enter();
+    dev_heading_adjust(-100);  // -700: 20
+    param_set(PARAM_UNIT_FUNCTION, MODE_HEADING);
+    page_frame();
+    value_box_clear();
+    dg_adjust_heading_draw();
+    EXPECT_STREQ(value_box_get().value, "020");
 }
 
 TEST_F(HeadingTapeTest, EndsSlantedOrFramedByScheme)
