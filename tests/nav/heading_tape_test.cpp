@@ -5,6 +5,7 @@
 #include <array>
 
 #include "flightdata/autopilot.h"
+#include "flightdata/demo_data.h"
 #include "flightdata/heading_bug.h"
 #include "gfx/font.h"
 #include "nav/heading_art.h"
@@ -165,6 +166,30 @@ TEST_F(HeadingTapeTest, GpsTapeWithoutTrackShowsOnlyTheReason)
         EXPECT_EQ(count_in(gfx_overlay_layer(), 195, 40, 319, 90, any), 0);
         EXPECT_EQ(count_in(gfx_background_layer(), 0, 40, 319, 60, any), 0);
     }
+}
+
+// DG ADJ on the DG tape, then the GPS TRK tape: it starts from the track,
+// not from the track plus the adjustment; a turn after that is bridged.
+// The demonstration route is never stabilised.
+TEST_F(HeadingTapeTest, GpsTapeStabilisesFromWhenItStarts)
+{
+    param_set(PARAM_TRAK_STAB, 1);
+    gps({.track = 200.0f});
+    tape_frames(TAPE_MODE_DG, 5);
+    gyro(30.0f);
+    tape_frames(TAPE_MODE_DG, 5);
+    tape_frames(TAPE_MODE_GPS, 300);
+    EXPECT_NEAR(heading_tape_shown(), -160.0f, 0.01f);
+    gyro(50.0f);
+    tape_frames(TAPE_MODE_GPS, 300);
+    EXPECT_NEAR(heading_tape_shown(), -140.0f, 0.01f);
+
+    param_set(PARAM_DEMO_MODE, 1);
+    tape_frames(TAPE_MODE_DG, 5);
+    gyro(90.0f);
+    tape_frames(TAPE_MODE_DG, 5);
+    tape_frames(TAPE_MODE_GPS, 300);
+    EXPECT_NEAR(heading_tape_shown(), heading_reduce180(demo_track_get()), 0.5f);
 }
 
 // DG ADJ turned 600 degrees left leaves the gyro heading at -600: the tape
