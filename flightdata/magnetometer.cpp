@@ -409,6 +409,16 @@ float mag_field_ref_ut() { return s_mag.cal.field_ref_ut; }
 uint8_t mag_field_source() { return s_mag.cal.field_source; }
 bool mag_calibrated() { return s_mag.cal.calibrated; }
 
+void mag_raw_reading(float out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = s_mag.hdg.source_axis[i]();
+}
+
+bool mag_field_ref_position_known() {
+    float lat = 0.0f;
+    float lon = 0.0f;
+    return field_ref_position(&lat, &lon);
+}
+
 void mag_set_offsets(float x, float y, float z) {
     s_mag.cal.offset_x = x;
     s_mag.cal.offset_y = y;

@@ -57,6 +57,12 @@ float mag_level_z();
 float mag_field_ref_ut();
 uint8_t mag_field_source();
 bool mag_calibrated();
+// The raw reading of the magnetometer in use, microtesla (the installer's
+// interference check).
+void mag_raw_reading(float out[3]);
+// Whether a position for the magnetic model is known: the serial GPS's, or
+// the link ownship's with a 3-D fix.
+bool mag_field_ref_position_known();
 
 // The expected field strength from the source in CalStore 21 (declared with
 // the magnetic model in wmm.h as well). False, with the reference unchanged,

@@ -17,6 +17,7 @@
 #include "gfx/sprites.h"
 #include "gps/gps_nav_store.h"
 #include "link/frame_parser.h"
+#include "link/gdl90_framing.h"
 #include "link/link_messages.h"
 #include "nav/heading_page.h"
 #include "nav/heading_tape.h"
@@ -29,7 +30,9 @@
 #include "pages/page_manager.h"
 #include "pages/set_value_sequences.h"
 #include "pages/slip_indicator.h"
+#include "setup/calibration.h"
 #include "setup/installer_menu.h"
+#include "setup/monitors.h"
 #include "setup/startup_screen.h"
 #include "xpdr/xpdr_control.h"
 
@@ -51,6 +54,7 @@ bool app_init_before_link() {
     track_stabilisation_init();
     heading_page_init();
     heading_tape_init();
+    gdl90_framing_reset();  // send gate closed until the peer speaks
     link_messages_init();
     run_sources_init();
 
@@ -70,6 +74,8 @@ bool app_init_before_link() {
     slip_indicator_init();
     heading_tape_build();
     airspeed_scale_init();
+    calibration_procedures_init();
+    monitors_init();
     installer_menu_reload();
     xpdr_init();
     mag_setup();

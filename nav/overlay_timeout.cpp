@@ -17,6 +17,10 @@ void overlay_timeout_restart() { s_timeout.seconds_left = OVERLAY_TIMEOUT_S; }
 void overlay_timeout_tick()
 {
     s_timeout.blink_phase = !s_timeout.blink_phase;
+    // A calibration or monitor running in the menu restarts the count in
+    // every frame it draws.
+    if (installer_menu_holds_open())
+        overlay_timeout_restart();
     if (s_timeout.seconds_left > 0) {
         s_timeout.seconds_left -= 1;
         return;

@@ -23,7 +23,6 @@
 #include "nav/value_box.h"
 #include "pages/page_framework.h"
 #include "pages/slip_indicator.h"
-#include "setup/calibration.h"
 #include "setup/installer_menu.h"
 #include "xpdr/xpdr_control.h"
 
@@ -718,7 +717,6 @@ void attitude_frame(Pixel* frame, int32_t style, bool no_fields)
     value_box_draw(overlay);
     button_legends_draw(overlay);
     installer_soft_keys_draw(overlay);
-    calibration_screens_draw(overlay);
     xpdr_legends_draw(overlay);
     brightness_legends_draw(overlay);
 

@@ -13,7 +13,6 @@
 #include "pages/attitude.h"
 #include "pages/modal_state.h"
 #include "pages/set_value_sequences.h"
-#include "setup/calibration.h"
 #include "setup/installer_menu.h"
 
 namespace {
@@ -83,7 +82,6 @@ void heading_page_frame(Pixel* frame)
     value_box_draw(overlay);
     button_legends_draw(overlay);
     installer_soft_keys_draw(overlay);
-    calibration_screens_draw(overlay);
     brightness_legends_draw(overlay);
     common_end(frame, overlay);
 }

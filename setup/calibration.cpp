@@ -1,5 +1,662 @@
-// The calibration procedures come with their own change; until then no
-// screen is drawn.
 #include "setup/calibration.h"
 
-void calibration_screens_draw(Pixel*) {}
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "device/param_store.h"
+#include "device/sim_devices.h"
+#include "flightdata/compass_cal.h"
+#include "flightdata/field_reference.h"
+#include "flightdata/magnetometer.h"
+#include "nav/value_box.h"
+#include "pages/page_framework.h"
+#include "util/format.h"
+#include "util/vec_math.h"
+
+namespace {
+
+constexpr Pixel MESSAGE_YELLOW = 0xFFFFFF00;
+constexpr Pixel DONE_GREEN = 0xFF00FF00;
+constexpr Pixel INSTALL_MAGENTA = 0xFFFF00FF;
+constexpr Pixel INSTALL_WHITE = 0xFFFFFFFF;
+constexpr Pixel SOURCE_UNAVAILABLE = 0xFF404040;   // GPS-WMM without a position
+
+// CalStore words the installation writes.
+constexpr CalIndex CAL_ORIENTATION{13};
+constexpr CalIndex CAL_MEASURED_PITCH{15};   // tenths of a degree
+constexpr CalIndex CAL_MEASURED_ROLL{16};
+constexpr CalIndex CAL_FIELD_REF{20};        // tenths of a microtesla
+constexpr CalIndex CAL_FIELD_SOURCE{21};
+
+// Installation steps.
+constexpr int32_t STEP_START = 0;
+constexpr int32_t STEP_FIELD_SOURCE = 1;
+constexpr int32_t STEP_FIELD_VALUE = 2;
+constexpr int32_t STEP_INTERFERENCE = 3;
+constexpr int32_t STEP_ORIENTATION = 4;
+constexpr int32_t STEP_ANGLES = 5;
+constexpr int32_t STEP_ROLL = 6;
+constexpr int32_t STEP_PITCH = 7;
+constexpr int32_t STEP_SAVE = 8;
+constexpr int32_t STEP_COMPLETE = 9;
+
+constexpr int32_t ANGLE_LIMIT = 100;         // measured angles, tenths: +-10.0 degrees
+constexpr int32_t CHECK_REVIEW = 5;          // the interference checklist's last entry
+constexpr int32_t SAVE_YES = 0;
+constexpr int32_t SAVE_ASK = 1;
+constexpr int32_t SAVE_NO = 2;
+// The pause before the mounting is worked out from the saved angles, in
+// 10 ms units (30 ms).
+constexpr uint32_t SAVE_PAUSE = 3;
+
+constexpr std::array<const char*, 3> FIELD_SOURCES = {"DEFAULT", "GPS-WMM", "USER"};
+constexpr std::array<const char*, 3> SAVE_CHOICES = {"YES", "Y/N?", "NO"};
+constexpr std::array<const char*, 6> CHECKLIST = {"LIGHTS", "AVIONCS", "CONTROLS", "OTHER", "ALL ON", "REVIEW"};
+constexpr std::array<const char*, 10> ORIENTATIONS = {"LUP+WAFT", "LUP+WFOR", "LUP+WLT", "LUP+WRT", "LDN+WAFT",
+                                                      "LDN+WFOR", "LRT+WAFT", "LRT+WFOR", "LLT+WAFT", "LLT+WFOR"};
+constexpr char SPINNER[] = "/-\\|";
+
+struct CalibrationDialogues {
+    // PITOT ZERO: the finished measurement.
+    bool pitot_done = false;
+    bool pitot_failed = false;
+    float pitot_difference = 0.0f;
+
+    // ZRMAG CAL: the device heading when the first sector started.
+    float reference_heading = 0.0f;
+    bool reference_taken = false;
+    int32_t spinner = 0;   // 0..3
+
+    // ZRMAG INSTL copies.
+    int32_t field_source = FIELD_FROM_DEFAULT;
+    int32_t user_field = FIELD_REF_USER_DEFAULT;   // tenths of a microtesla
+    int32_t orientation = 0;
+    int32_t measured_roll = 0;                     // tenths of a degree
+    int32_t measured_pitch = 0;
+    int32_t save_choice = SAVE_ASK;
+    // The interference check: percent below the reference field.
+    int32_t check_index = -1;   // -1 not started
+    float check_min = 500.0f;
+    float check_max = -500.0f;
+    int32_t min_index = 0;
+    int32_t max_index = 0;
+};
+
+CalibrationDialogues s_dlg;
+
+void value(const char* text, Pixel colour, int32_t style = VALUE_STYLE_SMALL) {
+    // An empty text would leave the menu's idle text standing.
+    value_box_set_value(text[0] != '\0' ? text : " ", style, colour);
+}
+
+void arrows(bool decrease, bool increase) {
+    value_box_show_decrease(decrease);
+    value_box_show_increase(increase);
+}
+
+void messages(const char* a, const char* b = nullptr, const char* c = nullptr, Pixel colour = MESSAGE_YELLOW) {
+    message_box_set(a, b, c, colour);
+}
+
+int32_t turn_direction(int32_t event) {
+    if (event == EV_KNOB_RIGHT) return 1;
+    if (event == EV_KNOB_LEFT) return -1;
+    return 0;
+}
+
+// A list choice moves one entry per detent and stops at the ends.
+int32_t list_step(int32_t v, int32_t dir, int32_t last) { return std::clamp(v + dir, 0, last); }
+
+// A number moves by the knob's speed and stops at its limits.
+int32_t number_step(int32_t v, int32_t dir, int32_t lo, int32_t hi) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + int64_t{dir} * knob_step(), lo, hi));
+}
+
+// Tenths with the sign in front: 15 is "+1.5", -5 is "-0.5", 0 is "0.0".
+void write_signed_tenths(char* out, size_t size, int32_t v) {
+    const int32_t m = std::abs(v);
+    format_into(out, size, "%s%d.%d", v > 0 ? "+" : (v < 0 ? "-" : ""), m / 10, m % 10);
+}
+
+// "Roll Right 4.0 Pitch Up 2.0": the words from the signs; the numbers as
+// given (the installation's step 5 passes magnitudes, step 8 signed values).
+void write_attitude(char* out, size_t size, float roll_sign, float roll, float pitch_sign, float pitch) {
+    format_into(out, size, "Roll %s %2.1f Pitch %s %2.1f", roll_sign < 0.0f ? "Left" : "Right",
+                static_cast<double>(roll), pitch_sign < 0.0f ? "Down" : "Up", static_cast<double>(pitch));
+}
+
+// 0 is written as 360.
+int32_t heading_written(int32_t h) { return h == 0 ? 360 : h; }
+
+// Done and Failed of both magnetometer calibrations; true when one of them
+// was shown.
+bool calibration_outcome(int32_t state, Pixel colour) {
+    if (state == MAG_CAL_COMPUTING) {
+        value("SAVING..", colour);
+    } else if (state == MAG_CAL_DONE) {
+        value("COMPLETE", colour);
+        messages("Magnetic calibration", "successfully completed", "Press DONE", DONE_GREEN);
+    } else if (state == MAG_CAL_FAILED) {
+        value("FAILED", colour);
+        messages("Calibration failed", "Previous calibration retained", "Please try again");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// --- ZRMAG INSTL ------------------------------------------------------------
+
+void install_enter(MenuProcedureState& st, int32_t step) {
+    st.install_step = step;
+    // The installation is complete and the left key's DONE must leave it:
+    // nested editing ends here.
+    if (step == STEP_COMPLETE) st.nested_editing = false;
+}
+
+void install_start(MenuProcedureState& st) {
+    st.nested_editing = true;
+    s_dlg.check_index = -1;
+    s_dlg.save_choice = SAVE_ASK;
+    const int32_t source = cal_get_byte(CAL_FIELD_SOURCE);
+    s_dlg.field_source = source <= FIELD_FROM_USER ? source : FIELD_FROM_DEFAULT;
+    // An entry outside what can be entered (an empty store's 0) starts
+    // from 50.0 uT rather than being taken as it stands.
+    const int32_t user = cal_get(CAL_FIELD_REF);
+    s_dlg.user_field = user >= FIELD_REF_USER_MIN && user <= FIELD_REF_USER_MAX ? user : FIELD_REF_USER_DEFAULT;
+    const int32_t orientation = cal_get_byte(CAL_ORIENTATION);
+    s_dlg.orientation = orientation < static_cast<int32_t>(ORIENTATIONS.size()) ? orientation : 0;
+    install_enter(st, STEP_FIELD_SOURCE);
+}
+
+void install_title(const char* text) { value_box_set_title(text, 0, INSTALL_MAGENTA); }
+
+void interference_draw() {
+    if (s_dlg.check_index < 0) {
+        s_dlg.check_min = 500.0f;
+        s_dlg.check_max = -500.0f;
+        s_dlg.check_index = 0;
+        s_dlg.min_index = 0;
+        s_dlg.max_index = 0;
+    }
+    float r[3];
+    mag_raw_reading(r);
+    const float strength = vec3_length(Vec3{r[0], r[1], r[2]});
+    const float current = (1.0f - strength / mag_field_ref_ut()) * 100.0f;
+    char line[32] = {};
+    if (s_dlg.check_index < CHECK_REVIEW) {
+        if (current > s_dlg.check_max) {
+            s_dlg.check_max = current;
+            s_dlg.max_index = s_dlg.check_index;
+        }
+        if (current < s_dlg.check_min) {
+            s_dlg.check_min = current;
+            s_dlg.min_index = s_dlg.check_index;
+        }
+        format_into(line, sizeof line, "Cur: %2.0f  Min:%2.0f  Max:%2.0f", static_cast<double>(current),
+                    static_cast<double>(s_dlg.check_min), static_cast<double>(s_dlg.check_max));
+        messages("Interference Checklist", "Engage each system for 10 sec", line);
+        return;
+    }
+    char min_line[32] = {};
+    char max_line[32] = {};
+    format_into(line, sizeof line, "Interference range: %d%%",
+                static_cast<int32_t>(std::lround(std::fabs(s_dlg.check_max - s_dlg.check_min))));
+    format_into(min_line, sizeof min_line, "Min: %s %d", CHECKLIST[s_dlg.min_index],
+                static_cast<int32_t>(std::lround(s_dlg.check_min)));
+    format_into(max_line, sizeof max_line, "Max: %s %d", CHECKLIST[s_dlg.max_index],
+                static_cast<int32_t>(std::lround(s_dlg.check_max)));
+    messages(line, min_line, max_line);
+}
+
+void angle_step_draw(int32_t v, Pixel colour, bool nested) {
+    char text[16] = {};
+    write_signed_tenths(text, sizeof text, v);
+    value(text, colour, VALUE_STYLE_NORMAL);
+    if (nested) arrows(v > -ANGLE_LIMIT, v < ANGLE_LIMIT);
+}
+
+void install_step_draw(MenuProcedureState& st) {
+    const bool nested = st.nested_editing;
+    const Pixel colour = nested ? INSTALL_MAGENTA : INSTALL_WHITE;
+    char text[16] = {};
+    char line[32] = {};
+    arrows(false, false);
+    switch (st.install_step) {
+    case STEP_FIELD_SOURCE: {
+        install_title("ERTH MAG SRC");
+        messages("Local Earth magnetic field", "Select source");
+        const bool unavailable = s_dlg.field_source == FIELD_FROM_GPS_WMM && !mag_field_ref_position_known();
+        value(FIELD_SOURCES[s_dlg.field_source], unavailable ? SOURCE_UNAVAILABLE : colour, VALUE_STYLE_NORMAL);
+        if (nested) arrows(s_dlg.field_source > 0, s_dlg.field_source < FIELD_FROM_USER);
+        break;
+    }
+    case STEP_FIELD_VALUE: {
+        install_title("ERTH MAG VAL");
+        int32_t tenths = s_dlg.user_field;
+        if (s_dlg.field_source == FIELD_FROM_USER) {
+            messages("Local Earth magnetic field", "Magnitude: User");
+            if (nested) arrows(tenths > FIELD_REF_USER_MIN, tenths < FIELD_REF_USER_MAX);
+        } else {
+            messages("Local Earth magnetic field",
+                     s_dlg.field_source == FIELD_FROM_GPS_WMM ? "Magnitude: GPS+WMM" : "Magnitude: Default");
+            tenths = static_cast<int32_t>(std::lround(mag_field_ref_ut() * 10.0f));
+        }
+        format_into(text, sizeof text, "%d.%d", tenths / 10, std::abs(tenths % 10));
+        value(text, colour, VALUE_STYLE_NORMAL);
+        break;
+    }
+    case STEP_INTERFERENCE:
+        install_title("INTERFERENCE");
+        interference_draw();
+        value(CHECKLIST[s_dlg.check_index], colour, VALUE_STYLE_NORMAL);
+        arrows(s_dlg.check_index > 0, s_dlg.check_index < CHECK_REVIEW);
+        break;
+    case STEP_ORIENTATION:
+        install_title("INSTL ORIENT");
+        messages("Installation Orientation", "Select orienation from the list");
+        value(ORIENTATIONS[s_dlg.orientation], colour, VALUE_STYLE_NORMAL);
+        if (nested) arrows(s_dlg.orientation > 0, s_dlg.orientation < static_cast<int32_t>(ORIENTATIONS.size()) - 1);
+        break;
+    case STEP_ANGLES: {
+        install_title("ZR-40");
+        value("INSTL ANGLES", INSTALL_MAGENTA, VALUE_STYLE_NORMAL);
+        const float roll = dev_roll();
+        const float pitch = dev_pitch();
+        write_attitude(line, sizeof line, roll, std::fabs(roll), pitch, std::fabs(pitch));
+        messages("Install the ZR-Mag to match", "these ZR-40 angles closely", line);
+        break;
+    }
+    case STEP_ROLL:
+        install_title("ROLL ANGLE");
+        messages("Enter the measured Roll angle", "(+) Roll right, (-) Roll left");
+        angle_step_draw(s_dlg.measured_roll, colour, nested);
+        break;
+    case STEP_PITCH:
+        install_title("PITCH ANGLE");
+        messages("Enter the measured Pitch angle", "(+) Pitch up, (-) Pitch down");
+        angle_step_draw(s_dlg.measured_pitch, colour, nested);
+        break;
+    case STEP_SAVE: {
+        install_title("SAVE (Y/N)");
+        const float roll = static_cast<float>(s_dlg.measured_roll) / 10.0f;
+        const float pitch = static_cast<float>(s_dlg.measured_pitch) / 10.0f;
+        write_attitude(line, sizeof line, roll, roll, pitch, pitch);
+        messages("Save these ZR-MAG angles", "and set new trim? (Y/N)", line);
+        value(SAVE_CHOICES[s_dlg.save_choice], colour, VALUE_STYLE_NORMAL);
+        arrows(s_dlg.save_choice > SAVE_YES, s_dlg.save_choice < SAVE_NO);
+        break;
+    }
+    default:   // complete
+        install_title("ZRMAG INSTL");
+        value("COMPLETE", INSTALL_MAGENTA, VALUE_STYLE_NORMAL);
+        messages("Ready for calibration", "Set Yaw angle after calibration", "Press DONE to exit");
+        break;
+    }
+}
+
+void install_turn(MenuProcedureState& st, int32_t dir) {
+    switch (st.install_step) {
+    case STEP_FIELD_SOURCE:
+        s_dlg.field_source = list_step(s_dlg.field_source, dir, FIELD_FROM_USER);
+        cal_set(CAL_FIELD_SOURCE, s_dlg.field_source);
+        break;
+    case STEP_FIELD_VALUE:
+        if (s_dlg.field_source != FIELD_FROM_USER) break;
+        s_dlg.user_field = number_step(s_dlg.user_field, dir, FIELD_REF_USER_MIN, FIELD_REF_USER_MAX);
+        cal_set(CAL_FIELD_REF, s_dlg.user_field);
+        break;
+    case STEP_INTERFERENCE:
+        s_dlg.check_index = list_step(s_dlg.check_index, dir, CHECK_REVIEW);
+        break;
+    case STEP_ORIENTATION:
+        s_dlg.orientation = list_step(s_dlg.orientation, dir, static_cast<int32_t>(ORIENTATIONS.size()) - 1);
+        cal_set_byte(CAL_ORIENTATION, static_cast<uint8_t>(s_dlg.orientation));
+        dev_orientation_changed();
+        break;
+    case STEP_ROLL:
+        s_dlg.measured_roll = number_step(s_dlg.measured_roll, dir, -ANGLE_LIMIT, ANGLE_LIMIT);
+        break;
+    case STEP_PITCH:
+        s_dlg.measured_pitch = number_step(s_dlg.measured_pitch, dir, -ANGLE_LIMIT, ANGLE_LIMIT);
+        break;
+    case STEP_SAVE:
+        s_dlg.save_choice = list_step(s_dlg.save_choice, dir, SAVE_NO);
+        break;
+    default:
+        break;
+    }
+}
+
+void install_next(MenuProcedureState& st) {
+    switch (st.install_step) {
+    case STEP_START:
+        install_start(st);
+        break;
+    case STEP_FIELD_SOURCE:
+        if (s_dlg.field_source == FIELD_FROM_GPS_WMM && !mag_field_ref_position_known()) break;
+        cal_set(CAL_FIELD_SOURCE, s_dlg.field_source);
+        if (s_dlg.field_source == FIELD_FROM_USER || mag_field_ref_update()) install_enter(st, STEP_FIELD_VALUE);
+        break;
+    case STEP_FIELD_VALUE:
+        if (s_dlg.field_source == FIELD_FROM_USER) {
+            cal_set(CAL_FIELD_REF, s_dlg.user_field);
+            mag_field_ref_update();
+        }
+        install_enter(st, STEP_INTERFERENCE);
+        break;
+    case STEP_INTERFERENCE:
+        install_enter(st, STEP_ORIENTATION);
+        break;
+    case STEP_ORIENTATION:
+        cal_set_byte(CAL_ORIENTATION, static_cast<uint8_t>(s_dlg.orientation));
+        install_enter(st, STEP_ANGLES);
+        break;
+    case STEP_ANGLES:
+        s_dlg.measured_roll = std::clamp(cal_get(CAL_MEASURED_ROLL), -ANGLE_LIMIT, ANGLE_LIMIT);
+        s_dlg.measured_pitch = std::clamp(cal_get(CAL_MEASURED_PITCH), -ANGLE_LIMIT, ANGLE_LIMIT);
+        install_enter(st, STEP_ROLL);
+        break;
+    case STEP_ROLL:
+        install_enter(st, STEP_PITCH);
+        break;
+    case STEP_PITCH:
+        install_enter(st, STEP_SAVE);
+        break;
+    case STEP_SAVE:
+        if (s_dlg.save_choice == SAVE_ASK) break;
+        if (s_dlg.save_choice == SAVE_YES) {
+            cal_set(CAL_MEASURED_ROLL, s_dlg.measured_roll);
+            cal_set(CAL_MEASURED_PITCH, s_dlg.measured_pitch);
+            dev_pause(SAVE_PAUSE);
+            mag_mount_from_level();
+        }
+        install_enter(st, STEP_COMPLETE);
+        break;
+    default:   // complete: the right button turns the nested editing over
+        st.nested_editing = !st.nested_editing;
+        break;
+    }
+}
+
+}  // namespace
+
+void calibration_procedures_init() { s_dlg = CalibrationDialogues{}; }
+
+bool compass_rose_guidance(float heading, float reference, int32_t target, char* out, int size) {
+    // Degrees turned since the reference, 0..359, against the target: t is
+    // 180 on target, above when past it.
+    int64_t turned = std::llround(static_cast<double>(heading) - static_cast<double>(reference) + 360.0);
+    turned = ((turned % 360) + 360) % 360;
+    const int32_t t = static_cast<int32_t>(((turned - target + 540) % 360 + 360) % 360);
+    const int32_t e = t - 180;
+    const size_t n = static_cast<size_t>(std::max(size, 0));
+    if (t > 180) {
+        format_into(out, n, "<< %d <<", e);
+    } else if (t == 180) {
+        format_into(out, n, ">> %d <<", e);
+    } else {
+        format_into(out, n, ">> %d >>", -e);
+    }
+    return t == 180;
+}
+
+// --- PITOT ZERO ---------------------------------------------------------------
+
+void pitot_zero_edit(MenuProcedureState&, bool editing) {
+    s_dlg.pitot_done = false;
+    // Leaving the item ends a measurement under way (the menu restarts it on
+    // the way in).
+    if (!editing && dev_pitot_zero_state() != 0) dev_pitot_zero_cancel();
+}
+
+void pitot_zero_draw(MenuProcedureState& st, bool editing, Pixel colour) {
+    if (!editing) {
+        value("PRESS TO ZERO", colour);
+        return;
+    }
+    st.holds_open = true;
+    value("PRESS TO STOP", colour);
+    arrows(false, false);
+    if (!(dev_attitude_valid() && dev_alignment_complete())) {
+        messages("Waiting for Align Complete...");
+        return;
+    }
+    if (!s_dlg.pitot_done) {
+        const int32_t state = dev_pitot_zero_state();
+        if (state == 2) {
+            messages("Uncover Pitot.", "Aicraft must be stationary", "and in still air");
+            return;
+        }
+        // One step a frame while measuring; the device pauses 100 ms a step.
+        bool failed = false;
+        float difference = 0.0f;
+        if (state != 1 || !dev_pitot_zero_step(&failed, &difference)) {
+            messages("Measuring...");
+            return;
+        }
+        s_dlg.pitot_done = true;
+        s_dlg.pitot_failed = failed;
+        s_dlg.pitot_difference = difference;
+        // A good zero takes the airspeed trim back to 0, in the store.
+        if (!failed) param_set(PARAM_IAS_TRIM, 0);
+    }
+    value("PRESS TO EXIT", colour);
+    char line[32] = {};
+    if (s_dlg.pitot_failed) {
+        format_into(line, sizeof line, "P-S Difference too large %3.1f", static_cast<double>(s_dlg.pitot_difference));
+        messages("Measurement Failed", line);
+    } else {
+        format_into(line, sizeof line, "P-S Difference %3.1f", static_cast<double>(s_dlg.pitot_difference));
+        messages("Measurement Complete", line);
+    }
+}
+
+void pitot_zero_handle(MenuProcedureState&, int32_t event) {
+    if (event != EV_RIGHT_PUSH || s_dlg.pitot_done || dev_pitot_zero_state() != 2) return;
+    if (!(dev_attitude_valid() && dev_alignment_complete())) return;
+    dev_pitot_zero_step();   // the first step: measuring
+}
+
+// --- ZRMAG INSTL --------------------------------------------------------------
+
+void zrmag_install_edit(MenuProcedureState& st, bool) { st.install_step = STEP_START; }
+
+void zrmag_install_draw(MenuProcedureState& st, bool editing, Pixel colour) {
+    if (!editing) {
+        st.install_step = STEP_START;
+        value_box_set_title("ZRMAG INSTL", 0, colour);
+        value("INSTALL MENU", colour);
+        return;
+    }
+    if (st.install_step > STEP_START) {
+        st.holds_open = true;
+        install_step_draw(st);
+        return;
+    }
+    value("PRESS INSTALL", colour);
+    arrows(false, false);
+    DevRemoteVersion v{};
+    dev_remote_version(&v);
+    char line[32] = {};
+    if (dev_remote_version_byte(v, 0) == 255) {
+        format_into(line, sizeof line, "ZR-Mag Ver: Not detected");
+    } else {
+        char id[16] = {};
+        format_into(id, sizeof id, " 0x%08lx", dev_remote_id());
+        format_into(line, sizeof line, "SW VER: %d.%d.%d %s", int32_t{dev_remote_version_byte(v, 0)},
+                    int32_t{dev_remote_version_byte(v, 1)}, int32_t{dev_remote_version_byte(v, 2)}, id);
+    }
+    messages("ZR-Mag Installation procedure", "Press right button to begin.", line);
+}
+
+void zrmag_install_handle(MenuProcedureState& st, int32_t event) {
+    if (event == EV_RIGHT_PUSH) {
+        install_next(st);
+        return;
+    }
+    const int32_t dir = turn_direction(event);
+    if (dir != 0 && st.nested_editing) install_turn(st, dir);
+}
+
+// --- ZRMAG CAL: the twelve-point compass rose -----------------------------------
+
+void zrmag_cal_edit(MenuProcedureState&, bool editing) {
+    s_dlg.reference_taken = false;
+    if (!editing) mag_cal_cancel();
+}
+
+void zrmag_cal_draw(MenuProcedureState& st, bool editing, Pixel colour) {
+    if (!editing) {
+        mag_cal_cancel();
+        value("PRESS TO CAL", colour);
+        return;
+    }
+    mag_cal_set_method(MAG_CAL_ROSE);
+    const int32_t state = mag_cal_state();
+    arrows(false, false);
+    if (state == MAG_CAL_IDLE || state == MAG_CAL_CANCEL) {
+        value("PRESS CALIB", colour);
+        messages("12 point compass rose", "calibration procedure.",
+                 dev_alignment_complete() ? "Press right button to begin." : "Waiting for Align complete...");
+        s_dlg.reference_taken = false;
+        return;
+    }
+    st.holds_open = true;
+    if (calibration_outcome(state, colour)) return;
+    if (state == MAG_CAL_START) {
+        value(" ", colour);   // only the title
+        return;
+    }
+    if (compass_rose_sectors_left() == 0) {   // the last readings are in: computing next
+        value("SAVING..", colour);
+        return;
+    }
+    char text[16] = {};
+    char line[32] = {};
+    if (compass_rose_active()) {
+        if (!s_dlg.reference_taken) {
+            s_dlg.reference_heading = dev_heading();
+            s_dlg.reference_taken = true;
+        }
+        s_dlg.spinner = (s_dlg.spinner + 1) % 4;
+        format_into(line, sizeof line, "%d/12 %c", 13 - compass_rose_sectors_left(),
+                    static_cast<int32_t>(SPINNER[s_dlg.spinner]));
+        messages("Calibration in progress", "at", line);
+        format_into(text, sizeof text, "%d deg", heading_written(compass_rose_heading()));
+        value(text, colour);
+        return;
+    }
+    const int32_t target = compass_rose_next_heading();
+    format_into(line, sizeof line, "%d deg", heading_written(target));
+    messages("Orient aircraft to ", line, "Then press right button");
+    if (!s_dlg.reference_taken) {
+        format_into(text, sizeof text, "%d", 360);
+        value(text, colour);
+        return;
+    }
+    const bool on_target = compass_rose_guidance(dev_heading(), s_dlg.reference_heading, target, text, sizeof text);
+    value(text, on_target ? DONE_GREEN : colour);
+}
+
+void zrmag_cal_handle(MenuProcedureState&, int32_t event) {
+    if (event != EV_RIGHT_PUSH) return;
+    const int32_t state = mag_cal_state();
+    if (state == MAG_CAL_IDLE) {
+        if (dev_alignment_complete()) mag_cal_start();
+    } else if (state == MAG_CAL_COLLECTING && compass_rose_sectors_left() > 0 && !compass_rose_active()) {
+        compass_rose_next();
+    }
+}
+
+// --- GYRO CAL -------------------------------------------------------------------
+
+void gyro_cal_edit(MenuProcedureState&, bool) { dev_gyro_cal_reset(); }
+
+void gyro_cal_draw(MenuProcedureState& st, bool editing, Pixel colour) {
+    if (!editing) {
+        dev_gyro_cal_reset();
+        value("PRESS TO CAL", colour);
+        return;
+    }
+    arrows(false, false);
+    char line[32] = {};
+    switch (dev_gyro_cal_step()) {
+    case GYRO_CAL_STABILISE:
+        value("STABILIZE", colour);
+        messages("Ensure aircraft is stable", "Calibration will begin", "automatically");
+        break;
+    case GYRO_CAL_CALIBRATING:
+        value("CALIBRATING..", colour);
+        format_into(line, sizeof line, "%d%%", dev_gyro_cal_percent());
+        messages("Calibration in progress", line);
+        break;
+    case GYRO_CAL_SAVING:
+        value("SAVING..", colour);
+        break;
+    case GYRO_CAL_COMPLETE:
+        value("COMPLETE", colour);
+        messages("Calibration successfully", "completed", "Press DONE", DONE_GREEN);
+        break;
+    case GYRO_CAL_FAILED:
+        value("FAILED", colour);
+        messages("Calibration failed", "Previous calibration retained", "Stabilize and try again");
+        break;
+    default:   // idle
+        if (dev_warmup_left() > 0) {
+            value("WARMUP", colour);
+            format_into(line, sizeof line, "%d s", dev_warmup_left());
+            messages("Not ready to calibrate", "Please wait", line);
+        } else {
+            value("PRESS CALIB", colour);
+            messages("Gyro calibration must be", "performed while on ground,", "with no motion present");
+        }
+        return;
+    }
+    st.holds_open = true;
+}
+
+void gyro_cal_handle(MenuProcedureState&, int32_t event) {
+    if (event == EV_RIGHT_PUSH && dev_gyro_cal_state() == GYRO_CAL_IDLE && dev_warmup_left() == 0) {
+        dev_gyro_cal_start();
+    }
+}
+
+// --- INT MAG CAL: the turning method ----------------------------------------------
+
+void int_mag_cal_edit(MenuProcedureState&, bool editing) {
+    if (!editing) mag_cal_cancel();
+}
+
+void int_mag_cal_draw(MenuProcedureState& st, bool editing, Pixel colour) {
+    if (!editing) {
+        mag_cal_cancel();
+        value("PRESS TO CAL", colour);
+        return;
+    }
+    mag_cal_set_method(MAG_CAL_TURNING);
+    const int32_t state = mag_cal_state();
+    arrows(false, false);
+    if (state == MAG_CAL_IDLE || state == MAG_CAL_CANCEL) {
+        value("PRESS CALIB", colour);
+        messages("Fly for ten minutes", "and execute two 360s", "in each direction.");
+        return;
+    }
+    st.holds_open = true;
+    if (calibration_outcome(state, colour)) return;
+    if (state == MAG_CAL_START) {
+        value("WAIT..", colour);
+        messages("Calibration will", "begin automatically");
+        return;
+    }
+    value("CALIBRATING..", colour);
+    char line[32] = {};
+    format_into(line, sizeof line, "%d%%", mag_cal_progress());
+    messages("Calibration in progress", line);
+}
+
+void int_mag_cal_handle(MenuProcedureState&, int32_t event) {
+    if (event == EV_RIGHT_PUSH && mag_cal_state() == MAG_CAL_IDLE) mag_cal_start();
+}

@@ -787,6 +787,7 @@ bool installer_menu_touched() { return s_menu.touched; }
 bool installer_menu_editing() { return s_menu.editing; }
 bool installer_menu_conflict() { return s_menu.conflict; }
 bool installer_menu_nested_editing() { return s_menu.procedures.nested_editing; }
+bool installer_menu_holds_open() { return s_menu.menu_open && s_menu.procedures.holds_open; }
 int32_t installer_menu_selected() { return s_menu.selected_item; }
 
 int32_t installer_menu_handle(int32_t event)
@@ -801,6 +802,10 @@ int32_t installer_menu_handle(int32_t event)
             s_menu.touched = true;
         if (const auto handle = menu_procedure(it.procedure).handle)
             handle(s_menu.procedures, event);
+        if (s_menu.procedures.close_requested) {
+            s_menu.procedures.close_requested = false;
+            installer_menu_close();
+        }
     } else if (event == EV_KNOB_RIGHT || event == EV_KNOB_LEFT) {
         s_menu.touched = true;
         const int32_t dir = event == EV_KNOB_RIGHT ? +1 : -1;
@@ -814,6 +819,8 @@ int32_t installer_menu_handle(int32_t event)
 
 void installer_menu_draw()
 {
+    // A running procedure says so again in every frame it draws.
+    s_menu.procedures.holds_open = false;
     if (!s_menu.menu_open)
         return;
     // Someone else changed a store (the magnetometer task, a procedure):

@@ -26,6 +26,9 @@ bool installer_menu_editing();
 bool installer_menu_conflict();
 // Second-level editing inside the magnetometer installation procedure.
 bool installer_menu_nested_editing();
+// A procedure or monitor of the open menu is running: the overlay time-out
+// must not close the menu under it.
+bool installer_menu_holds_open();
 // -1 for the title page, else 0..55.
 int32_t installer_menu_selected();
 

@@ -3,21 +3,23 @@
 #include <array>
 #include <cstddef>
 
+#include "setup/calibration.h"
+#include "setup/monitors.h"
+
 namespace {
 
-// In the order of ProcedureId. The procedures come with the calibration
-// menus; until then every row is empty.
+// In the order of ProcedureId: edit, draw, handle.
 const std::array<MenuProcedure, PROCEDURE_COUNT + 1> PROCEDURES = {{
     {}, // NONE
-    {}, // PITOT ZERO
-    {}, // ZRMAG INSTL
-    {}, // ZRMAG CAL
-    {}, // MAG MONITOR
-    {}, // VIBE MONITOR
-    {}, // GYRO CAL
-    {}, // INT MAG CAL
-    {}, // RESET ZRLINK
-    {}, // TAMBER GTM
+    {pitot_zero_edit, pitot_zero_draw, pitot_zero_handle},
+    {zrmag_install_edit, zrmag_install_draw, zrmag_install_handle},
+    {zrmag_cal_edit, zrmag_cal_draw, zrmag_cal_handle},
+    {mag_monitor_edit, mag_monitor_draw, nullptr},
+    {vibe_monitor_edit, vibe_monitor_draw, nullptr},
+    {gyro_cal_edit, gyro_cal_draw, gyro_cal_handle},
+    {int_mag_cal_edit, int_mag_cal_draw, int_mag_cal_handle},
+    {reset_zrlink_edit, reset_zrlink_draw, reset_zrlink_handle},
+    {tamber_gtm_edit, tamber_gtm_draw, tamber_gtm_handle},
 }};
 
 } // namespace

@@ -34,6 +34,15 @@ docs/attitude_layout3.png | display | --seconds 12 --param 2=2 | -
 docs/attitude_layout3_efis.png | display | --seconds 12 --param 2=2 --param 29=1 | -
 docs/attitude_layout3_vintage.png | display | --seconds 12 --param 2=2 --param 29=2 | -
 docs/attitude_set_baro.png | window | --seconds 4 | attitude_set_baro.txt
+docs/cal_pitot_zero.png | display | --seconds 5 | cal_pitot_zero.txt
+docs/cal_zrmag_install.png | display | --seconds 8.6 --param 59=1 | cal_zrmag_install.txt
+docs/cal_zrmag_cal.png | display | --seconds 18.6 --param 59=1 --turn 3 | cal_zrmag_cal.txt
+docs/cal_gyro.png | display | --seconds 203.5 | cal_gyro.txt
+docs/cal_int_mag.png | display | --seconds 45 --turn 12 | cal_int_mag.txt
+docs/mon_mag.png | display | --seconds 7 | mon_mag.txt
+docs/mon_vibe.png | display | --seconds 9 | mon_vibe.txt
+docs/act_reset_zrlink.png | display | --seconds 8 | act_reset_zrlink.txt
+docs/act_tamber_gtm.png | display | --seconds 9.5 | act_tamber_gtm.txt
 '
 
 port=$(( 20000 + ($$ * 13) % 30000 ))

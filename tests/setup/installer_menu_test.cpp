@@ -24,6 +24,7 @@
 #include "pages/page_manager.h"
 #include "setup/installer_items.h"
 #include "setup/startup_screen.h"
+#include "tests/setup/menu_session.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -53,80 +54,8 @@ void apply(const std::vector<Word>& words)
     }
 }
 
-class MenuTest : public ::testing::Test {
-protected:
-    std::vector<Pixel> frame_buffer = std::vector<Pixel>(SCREEN_PIXELS, 0);
-
-    void SetUp() override { start(); }
-
-    void start()
-    {
-        ASSERT_TRUE(app_init_all());
-        startup_screen_skip();
-        overlays_close_all();
-        frame();
-    }
-
-    void passes(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            filter_bank_step();
-            detect_control_event();
-            dispatch_control_event();
-        }
-    }
-    void frame() { render_frame(frame_buffer.data()); }
-    void press(void (*set)(int32_t))
-    {
-        set(1);
-        passes(2);
-        set(0);
-        passes(2);
-        frame();
-    }
-    void left() { press(controls_set_left_pressed); }
-    void push() { press(controls_set_knob_pushed); }
-    void turn(int n)
-    {
-        for (int i = 0; i < (n < 0 ? -n : n); ++i) {
-            controls_set_turn_step(n < 0 ? -1 : 1);
-            passes(1);
-        }
-        frame();
-    }
-
-    // The left button's walk: MENU opens the field editor, the next push
-    // the SETUP menu, the next the INSTALL menu.
-    void open_setup()
-    {
-        left();
-        left();
-        ASSERT_TRUE(installer_menu_active());
-        ASSERT_FALSE(install_mode_get());
-    }
-    void open_install()
-    {
-        open_setup();
-        left();
-        ASSERT_TRUE(install_mode_get());
-    }
-    // Opens the item's menu and turns to the item from the title page.
-    void open_at(int32_t item)
-    {
-        if (item <= INSTALL_LAST) {
-            open_install();
-            turn(item + 1);
-        } else {
-            open_setup();
-            turn(item - SETUP_FIRST + 1);
-        }
-        ASSERT_EQ(installer_menu_selected(), item);
-    }
-
-    static const ValueBox& box() { return value_box_get(); }
-    static std::string title() { return box().title; }
-    static std::string value() { return box().value; }
-};
+// The menus through the real event chain (tests/setup/menu_session.h).
+class MenuTest : public MenuSession {};
 
 // ---------------------------------------------------------------------------
 // The item table
@@ -313,26 +242,38 @@ TEST_F(MenuTest, ReadOnlyAndProcedureItemsShowTheirTextAndCannotBeEdited)
     struct Row {
         int32_t item;
         const char* text;
+        bool procedure; // the push starts its procedure, monitor or action
     };
-    // The procedures, monitors and actions show their prompt until they
-    // come with the calibration menus.
     static const Row rows[] = {
-        {9, "PRESS TO ZERO"},  {28, "INSTALL MENU"},    {29, "PRESS TO CAL"}, {31, "PRESS TO VIEW"},
-        {32, "PRESS TO VIEW"}, {33, "PRESS TO CAL"},    {34, "PRESS TO CAL"}, {36, "PRESS TO RST"},
-        {37, " PRESS TO SET "}, {38, "QLN-2207415-003"}, {39, "2.3.3"},       {40, "12345678"},
-        {41, "1.0.3"},         {42, "NONE"},            {55, "0.0"},
+        {9, "PRESS TO ZERO", true},     {28, "INSTALL MENU", true},     {29, "PRESS TO CAL", true},
+        {31, "PRESS TO VIEW", true},    {32, "PRESS TO VIEW", true},    {33, "PRESS TO CAL", true},
+        {34, "PRESS TO CAL", true},     {36, "PRESS TO RST", true},     {37, " PRESS TO SET ", true},
+        {38, "QLN-2207415-003", false}, {39, "2.3.3", false},           {40, "12345678", false},
+        {41, "1.0.3", false},           {42, "NONE", false},            {55, "0.0", false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(installer_item(r.item).label);
         start();
         param_set(PARAM_SERIAL_4, 1); // the ZR-Mag items are not greyed
+        if (r.item == 34)
+            param_set(PARAM_SERIAL_4, 0); // the internal one's calibration is
         open_at(r.item);
         EXPECT_EQ(title(), installer_item(r.item).label);
         EXPECT_EQ(value(), r.text);
         push();
-        EXPECT_FALSE(installer_menu_editing());
+        EXPECT_EQ(installer_menu_editing(), r.procedure);
+        if (r.procedure) {
+            EXPECT_NE(value(), r.text); // its prompt
+            if (r.item == 36)
+                installer_menu_close(); // the push does not leave RESET ZRLINK
+            else
+                push();
+            ASSERT_FALSE(installer_menu_editing());
+            if (r.item == 36)
+                continue;
+        }
         EXPECT_EQ(value(), r.text);
-        turn(-1); // walks on: nothing was being edited
+        turn(-1); // walks on: nothing is being edited
         EXPECT_EQ(installer_menu_selected(), r.item - 1);
     }
 }
@@ -728,18 +669,7 @@ TEST_F(MenuTest, TimeoutClosesTheMenu)
 }
 
 // ---------------------------------------------------------------------------
-// Pictures: the menu alone (box, message box and soft keys) on black, so
-// the pages around it do not enter the reference.
-
-std::vector<Pixel> menu_picture()
-{
-    std::vector<Pixel> layer(SCREEN_PIXELS, 0xFF000000);
-    value_box_clear();
-    installer_menu_draw();
-    value_box_draw(layer.data());
-    installer_soft_keys_draw(layer.data());
-    return layer;
-}
+// Pictures: the menu alone (menu_picture).
 
 TEST_F(MenuTest, Pictures)
 {
