@@ -129,6 +129,8 @@ int32_t field_layout_current(int32_t mode) { return current_of(mode); }
 
 void field_layout_set_current(int32_t mode, int32_t layout) { current_of(mode) = clamp_layout(mode, layout); }
 
+int32_t field_layout_count(int32_t mode) { return last_layout(mode) + 1; }
+
 bool field_layout_has_fields(int32_t mode, int32_t layout)
 {
     if (mode == MODE_TRF)

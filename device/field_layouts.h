@@ -60,6 +60,9 @@ void field_current_set_slot(int32_t mode, int slot, uint16_t id);
 // traffic 0..1; other modes read as attitude).
 int32_t field_layout_current(int32_t mode);
 void field_layout_set_current(int32_t mode, int32_t layout);
+// Layouts of a display mode, the no-fields one included: 4 (attitude,
+// heading and any other value), 2 (traffic).
+int32_t field_layout_count(int32_t mode);
 // False for the no-fields layout of the mode; decided on the index alone.
 bool field_layout_has_fields(int32_t mode, int32_t layout);
 const FieldLayouts& field_layouts_get();

@@ -102,6 +102,7 @@ struct DeviceState {
     VibeChannel vibe_gyro;
 
     int32_t mag_task_flag = 1;
+    bool oat_fitted = true;                  // the outside-air temperature probe
 
     // The vibration levels' pseudo-random source, seeded with a constant so
     // that a run replays exactly.
@@ -430,7 +431,8 @@ bool dev_tas_valid() { return true; }
 bool dev_vs_valid() { return true; }
 bool dev_aoa_valid() { return true; }
 bool dev_dalt_valid() { return true; }
-bool dev_oat_fitted() { return true; }
+bool dev_oat_fitted() { return s_dev.oat_fitted; }
+void dev_oat_sim_set_fitted(bool fitted) { s_dev.oat_fitted = fitted; }
 bool dev_oat_valid() { return true; }
 
 // --- Power and display -----------------------------------------------------

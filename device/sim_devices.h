@@ -136,7 +136,9 @@ bool dev_tas_valid();
 bool dev_vs_valid();
 bool dev_aoa_valid();
 bool dev_dalt_valid();
-bool dev_oat_fitted();
+bool dev_oat_fitted();                 // true unless a test says otherwise
+// Test hook (dev_init undoes it): an instrument without the temperature probe.
+void dev_oat_sim_set_fitted(bool fitted);
 bool dev_oat_valid();
 
 // --- Power and display -----------------------------------------------------

@@ -317,7 +317,7 @@ void slot_frame_draw(const FieldContext& c)
 }
 
 // While the editor changes a slot's id: an arrow towards each side that has
-// another id the slot may hold.
+// another id the slot may hold with this installation.
 void edit_arrows(const FieldContext& c, uint16_t id, bool baro_forced)
 {
     if (baro_forced) {
@@ -325,8 +325,7 @@ void edit_arrows(const FieldContext& c, uint16_t id, bool baro_forced)
         value_box_show_increase(false);
         return;
     }
-    const FieldSlot* s = field_slot(c.mode, c.slot);
-    const uint32_t mask = s != nullptr ? s->allowed : 0;
+    const uint32_t mask = field_editor_allowed_ids(c.mode, c.slot);
     const uint32_t below = id >= FIELD_ID_COUNT ? mask : mask & ((1u << id) - 1u);
     const uint32_t above = id + 1 >= FIELD_ID_COUNT ? 0u : mask & ~((2u << id) - 1u);
     value_box_show_decrease(below != 0);

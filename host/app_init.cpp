@@ -6,6 +6,7 @@
 #include "device/run_sources.h"
 #include "device/sim_devices.h"
 #include "fields/field_context.h"
+#include "fields/field_editor.h"
 #include "fields/fields.h"
 #include "fields/tapes_gauges.h"
 #include "flightdata/alerts.h"
@@ -50,6 +51,7 @@ bool app_init_before_link() {
     set_value_overlays_init();
     fields_init();
     field_flags_init();
+    field_editor_init();
     gps_nav_init();
     track_stabilisation_init();
     heading_page_init();

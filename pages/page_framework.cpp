@@ -5,6 +5,7 @@
 #include "device/sim_devices.h"
 #include "flightdata/magnetometer.h"
 #include "gfx/blend.h"
+#include "gfx/font.h"
 #include "gfx/sprites.h"
 
 namespace {
@@ -100,6 +101,13 @@ void bottom_bar_draw(Pixel* overlay)
 {
     const Sprite& s = sprite_get(SPRITE_BOTTOM_BAR);
     blend_sprite(overlay, SPRITE_BOTTOM_BAR, 0, BOTTOM_BAR_BOTTOM - s.height);
+}
+
+void button_legend_draw(Pixel* overlay, int x, int y, Pixel colour, const char* text)
+{
+    const FontId f = font_for_size(10);
+    draw_text_centred(overlay, SCREEN_W, SCREEN_H, f, x + 1, y + 1, COLOUR_GREY_30, text);
+    draw_text_centred(overlay, SCREEN_W, SCREEN_H, f, x, y, colour, text);
 }
 
 void flatten_layers()

@@ -354,6 +354,12 @@ void dispatch(int32_t e)
     e = modal_chain(e);
     if (e != EV_NONE)
         e = field_editor_handle(e);
+    // A right push that nothing open took steps to the next layout of the
+    // mode, which starts with nothing open; the page still sees the push.
+    if (e == EV_RIGHT_PUSH) {
+        field_layout_step();
+        overlays_close_all();
+    }
     if (e != EV_NONE)
         page_for(display_mode()).handle(e);
 }

@@ -21,6 +21,7 @@ docs/heading_rose.png | window | --seconds 12 --param 12=1 | -
 docs/heading_hsi.png | window | --seconds 12 --param 12=1 --param 2=1 | -
 docs/heading_arc.png | window | --seconds 12 --param 12=1 --param 2=2 | heading_arc_range.txt
 docs/heading_tape.png | display | --seconds 12 --param 2=1 | -
+docs/field_editor.png | window | --seconds 4.6 --param 6=0 | field_editor.txt
 docs/traffic.png | window | --seconds 5 '"$traffic"' | traffic.txt | '"$link"'
 docs/traffic_select.png | window | --seconds 6 '"$traffic"' | traffic_select.txt | '"$link"'
 docs/traffic_menu.png | window | --seconds 6 '"$traffic"' | traffic_menu.txt | '"$link"'

@@ -11,58 +11,29 @@
 #include "device/sim_devices.h"
 #include "gfx/pixel.h"
 #include "host/host_app.h"
-#include "host/input_script.h"
 #include "nav/value_box.h"
 #include "pages/page_manager.h"
 #include "setup/startup_screen.h"
 #include "tests/support/golden.h"
+#include "tests/support/scripted_session.h"
 #include "tests/support/xpdr_calls.h"
 #include "xpdr/xpdr_control.h"
 
 namespace {
 
 struct ControlHeadSession : ::testing::Test {
-    std::vector<ScriptedMouseEvent> script;
-    size_t next_event = 0;
-    uint64_t now_ms = 0;
+    ScriptedSession session;
 
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(input_script_load(ZR_SOURCE_DIR "/tests/data/xpdr/control_head_session.txt", &script, &error))
-            << error;
-        HostBackend backend;
-        backend.show_message = [](const char*, const char*) {};
         HostOptions options;
         options.link.local_port = 0;  // any free port
         // The transponder on serial 2, the attitude view without fields, the
         // demonstration flight off so the attitude stands still.
         options.params = {{PARAM_SERIAL_2, 1}, {PARAM_USER_VIEW, 3}, {PARAM_DEMO_MODE, 0}};
-        ASSERT_TRUE(host_create(backend, options));
-        host_paint_pass();
+        session.start(ZR_SOURCE_DIR "/tests/data/xpdr/control_head_session.txt", options);
     }
-    void TearDown() override { host_destroy(); }
-
-    void deliver_due_events() {
-        while (next_event < script.size() && script[next_event].time_ms <= now_ms) {
-            const ScriptedMouseEvent& e = script[next_event++];
-            host_mouse(e.down, e.x, e.y);
-        }
-    }
-    // Simulated time as the headless runner runs it: due mouse events, then
-    // the 20 ms frame tick with its paint passes, then the second tick.
-    void run_to(double seconds) {
-        const auto end = static_cast<uint64_t>(seconds * 1000.0 + 0.5);
-        while (now_ms + 20 <= end) {
-            now_ms += 20;
-            deliver_due_events();
-            host_frame_tick();
-            while (host_repaint_pending()) {
-                deliver_due_events();
-                host_paint_pass();
-            }
-            if (now_ms % 1000 == 0) host_second_tick();
-        }
-    }
+    void TearDown() override { session.stop(); }
+    void run_to(double seconds) { session.run_to(seconds); }
     static std::string box_value() { return value_box_get().value; }
 };
 
