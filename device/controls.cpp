@@ -29,3 +29,4 @@ void controls_set_knob_pushed(int32_t level) { s_controls.knob_pushed = level; }
 void controls_set_left_pressed(int32_t level) { s_controls.left_pressed = level; }
 void controls_set_right_pressed(int32_t level) { s_controls.right_pressed = level; }
 void controls_set_turn_step(int32_t step) { s_controls.turn_step = step; }
+int32_t controls_turn_step_unread() { return s_controls.turn_step; }

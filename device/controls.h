@@ -19,3 +19,6 @@ void controls_set_knob_pushed(int32_t level);
 void controls_set_left_pressed(int32_t level);
 void controls_set_right_pressed(int32_t level);
 void controls_set_turn_step(int32_t step);
+// The turn step not read yet (0 once the instrument has taken it), without
+// taking it: the host hands over several queued detents one at a time.
+int32_t controls_turn_step_unread();

@@ -3,6 +3,8 @@
 // events at all.
 #include "host/input_script.h"
 
+#include "host/bezel.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::vector<ScriptedMouseEvent> events;
+    std::vector<ScriptedEvent> events;
     std::string error;
     if (!input_script_parse(text, &events, &error)) {
         if (!events.empty() || error.compare(0, 5, "line ") != 0) std::abort();
@@ -18,9 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (events.size() > INPUT_SCRIPT_EVENTS_MAX) std::abort();
     uint64_t last = 0;
-    for (const ScriptedMouseEvent& ev : events) {
+    for (const ScriptedEvent& ev : events) {
         if (ev.time_ms < last || ev.time_ms > INPUT_SCRIPT_TIME_MAX_MS) std::abort();
         if (ev.x < -32768 || ev.x > 32767 || ev.y < -32768 || ev.y > 32767) std::abort();
+        if (ev.kind == ScriptedKind::Key && (ev.key < 0 || ev.key >= BEZEL_KEY_COUNT)) std::abort();
+        if (ev.notches < -INPUT_SCRIPT_NOTCHES_MAX || ev.notches > INPUT_SCRIPT_NOTCHES_MAX) std::abort();
         last = ev.time_ms;
     }
     return 0;

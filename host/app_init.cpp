@@ -17,6 +17,7 @@
 #include "flightdata/track_stabilisation.h"
 #include "gfx/sprites.h"
 #include "gps/gps_nav_store.h"
+#include "host/settings_format.h"
 #include "link/frame_parser.h"
 #include "link/gdl90_framing.h"
 #include "link/link_messages.h"
@@ -37,7 +38,7 @@
 #include "setup/startup_screen.h"
 #include "xpdr/xpdr_control.h"
 
-bool app_init_before_link() {
+bool app_init_before_link(const StoredStores* stored) {
     // The modules the start-up sequence does not name start empty.
     stores_clear();
     controls_init();
@@ -61,7 +62,13 @@ bool app_init_before_link() {
     run_sources_init();
 
     // The start-up sequence.
-    param_load_defaults();
+    // The parameters, calibration and layout as the unit's memory keeps
+    // them: the defaults, or what an earlier run left.
+    if (stored != nullptr) {
+        settings_apply(*stored);
+    } else {
+        param_load_defaults();
+    }
     page_manager_init();
     if (!sprites_load()) return false;
     startup_screen_init(0);
@@ -71,7 +78,7 @@ bool app_init_before_link() {
     alert_flags_clear();
     overlay_timeout_init();
     field_layouts_load();
-    field_layouts_reset();
+    if (stored == nullptr) field_layouts_reset();  // the factory layouts, saved into the store
     traffic_page_init();
     slip_indicator_init();
     heading_tape_build();

@@ -1,8 +1,13 @@
-// The five click zones of the bezel: the knob push, the two knob-turn zones
-// above it and the two buttons, in window client coordinates.
+// The bezel's controls: the five click zones of the left mouse button (the
+// knob push, the two knob-turn zones above it and the two buttons, in window
+// client coordinates), the keys that stand for the same controls, and the
+// mouse wheel over the knob. All of them end in the control levels and the
+// knob step that the instrument's event detector reads.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string_view>
 
 // The window is the bezel picture: 480 by 625 pixels.
 constexpr int WINDOW_W = 480;
@@ -26,8 +31,47 @@ struct BezelZoneEntry {
 // In the order the mouse handler tests them.
 extern const std::array<BezelZoneEntry, 5> BEZEL_ZONES;
 
-// Press or release of the left mouse button: sets the control levels that
-// the instrument's event detector reads. A release only changes a level when
-// it happens inside the same zone, so press inside / release outside leaves
-// the button held.
+// Where the wheel turns the knob: the knob's picture with the two turn
+// zones above it.
+constexpr BezelZone BEZEL_WHEEL_AREA{199, 377, 67, 73};
+
+// A key by its name (the input scripts' word and the help text's) and the
+// control it works. A turn key turns one detent per press and per key
+// repeat; the other keys hold their control for as long as they are down.
+struct BezelKey {
+    const char* name;
+    BezelControl control;
+};
+constexpr int BEZEL_KEY_COUNT = 6;
+extern const std::array<BezelKey, BEZEL_KEY_COUNT> BEZEL_KEYS;
+// The index of a key in BEZEL_KEYS, or -1.
+int bezel_key_index(std::string_view name);
+
+// At most this many wheel or key detents wait to be handed to the
+// instrument; more in one burst are dropped (a fast spin does not run on).
+constexpr int32_t BEZEL_TURNS_QUEUED_MAX = 8;
+
+// A press is seen by at least this many passes of the event detector before
+// its release counts: a tap whose press and release arrive together (a
+// touchpad, xdotool) is still a push. The detector looks at one control a
+// pass, so three passes let a press of each be seen.
+constexpr int32_t BEZEL_PRESS_PASSES_MIN = 3;
+
+void bezel_init();
+
+// Press or release of the left mouse button (or of the middle one, which
+// works the knob push only). A release only changes a level when it happens
+// inside the same zone, so press inside / release outside leaves the button
+// held.
 void bezel_mouse(bool down, int x, int y);
+void bezel_middle_mouse(bool down, int x, int y);
+// A key of BEZEL_KEYS down (also each key repeat) or up. A control held by a
+// key and by the mouse is released when both have let go.
+void bezel_key(int index, bool down);
+// Wheel notches at (x, y), positive clockwise; over BEZEL_WHEEL_AREA each
+// notch is one detent of the knob.
+void bezel_wheel(int x, int y, int notches);
+// Called before each pass of the event detector: hands over the next queued
+// detent once the instrument has read the one before (the knob step holds
+// one step only), and lets go of a control whose press has been seen.
+void bezel_before_detect();

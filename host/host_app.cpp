@@ -1,6 +1,7 @@
 #include "host/host_app.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "device/controls.h"
@@ -40,6 +41,8 @@ struct HostState {
     std::vector<Pixel> mask;    // 320 by 240, white inside the round window
     std::vector<Pixel> frame;   // the FrameBuffer: the last rendered frame, as drawn
     std::vector<Pixel> window;  // the last presented window image
+    bool print_events = false;
+    bool status_redrawn = false;  // the last presentation changed the status strip
     ComposePlan plan{};         // shortcuts of the per-frame composition
 };
 
@@ -53,8 +56,24 @@ void present() {
     // rewrites the display rectangle.
     compose_window_display_planned(s_host.frame.data(), s_host.mask.data(), s_host.bezel.data(), s_host.plan,
                                    s_host.window.data());
-    status_line_draw(s_host.window.data(), s_host.bezel.data(), WINDOW_W, host_now_ms());
+    s_host.status_redrawn = status_line_draw(s_host.window.data(), s_host.bezel.data(), WINDOW_W, host_now_ms());
     ++s_host.presentations;
+}
+
+// The control events by the names the event printout uses.
+static_assert(EV_KNOB_LEFT == 13, "the names below follow the event numbers");
+const char* event_name(int32_t event) {
+    static const char* const names[] = {"none",       "knob down",  "knob push", "knob hold", "left down",
+                                        "left push",  "left hold",  "right down", "right push", "right hold",
+                                        "both down",  "both up",    "knob right", "knob left"};
+    return event >= 0 && event < static_cast<int32_t>(sizeof names / sizeof names[0]) ? names[event] : "event";
+}
+
+void print_event(int32_t event) {
+    // The instrument's own time base: ticks of 10 ms since start.
+    const uint32_t t = dev_ticks();
+    std::printf("%u.%02u %s\n", t / 100, t % 100, event_name(event));
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -71,7 +90,9 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
     status_line_init();
     s_host.frame.assign(SCREEN_PIXELS, 0);
     s_host.window.assign(WINDOW_W * WINDOW_H, 0xFF000000u);
+    s_host.print_events = options.print_events;
     controls_init();
+    bezel_init();
     dev_set_sleep_hook(backend.sleep_ms);
 
     // 1. The bezel picture and the display mask.
@@ -83,8 +104,12 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
     compose_window_static(s_host.bezel.data(), s_host.window.data());
     compose_plan_make(s_host.mask.data(), s_host.bezel.data(), &s_host.plan);
     // 2. The timers belong to the backend; they start with the first tick.
-    // 3.-23. The instrument, in its start-up order.
-    if (!app_init_before_link()) {
+    // 3.-23. The instrument, in its start-up order, its stores from the
+    // settings file of the last run when there is a valid one.
+    StoredStores stored;
+    const SettingsOpen settings = settings_file_open(options.settings, &stored);
+    if (settings == SettingsOpen::Failed) return false;
+    if (!app_init_before_link(settings == SettingsOpen::Loaded ? &stored : nullptr)) {
         host_show_message(MESSAGE_TITLE, sprites_load_error());
         return false;
     }
@@ -94,6 +119,7 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
     if (std::any_of(options.params.begin(), options.params.end(),
                     [](const ParamOverride& p) { return p.index == PARAM_USER_VIEW; }))
         field_layout_set_current(display_mode_from_param(param_get(PARAM_UNIT_FUNCTION)), param_get(PARAM_USER_VIEW));
+    settings_file_started();
     link_transport_open(options.link);  // a failure shows its message; the link stays closed
     dev_init();
     dev_heading_sim_set_turn_rate(options.turn_deg_per_s);
@@ -112,7 +138,10 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
 bool host_paint_pass() {
     ++s_host.paint_passes;
     filter_bank_step();
+    bezel_before_detect();
+    const bool none_before = control_event_pending() == EV_NONE;
     detect_control_event();
+    if (s_host.print_events && none_before && control_event_pending() != EV_NONE) print_event(control_event_pending());
     dispatch_control_event();
     if (--s_host.present_countdown != 0) return false;
     present();
@@ -153,11 +182,16 @@ void host_second_tick() {
     xpdr_second_tick();
     traffic_tick_request();
     link_transmit_task();
+    settings_file_tick();  // what a second of flying or menu work changed in the stores
 }
 
 void host_mouse(bool down, int x, int y) { bezel_mouse(down, x, y); }
+void host_middle_mouse(bool down, int x, int y) { bezel_middle_mouse(down, x, y); }
+void host_key(int key_index, bool down) { bezel_key(key_index, down); }
+void host_wheel(int x, int y, int notches) { bezel_wheel(x, y, notches); }
 
 int host_destroy() {
+    settings_file_close();
     gps_source_close();
     link_transport_close();
     s_host.bezel.clear();
@@ -166,6 +200,7 @@ int host_destroy() {
 }
 
 const Pixel* host_window_image() { return s_host.window.data(); }
+bool host_status_line_changed() { return s_host.status_redrawn; }
 const Pixel* host_display_frame() { return s_host.frame.data(); }
 uint64_t host_presentations() { return s_host.presentations; }
 uint64_t host_paint_passes() { return s_host.paint_passes; }

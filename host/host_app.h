@@ -12,6 +12,7 @@
 #include "host/bezel.h"         // WINDOW_W, WINDOW_H
 #include "host/gps_source.h"
 #include "host/link_transport.h"
+#include "host/settings_file.h"
 #include "host/user_message.h"  // MESSAGE_TITLE, host_show_message
 
 constexpr const char* WINDOW_TITLE = "Quillon ZR-40 Simulator";
@@ -38,13 +39,21 @@ struct ParamOverride {
 
 struct HostOptions {
     LinkSettings link;
+    // Applied after the stores load, like a change made in the menus (and
+    // kept in the settings file like one).
     std::vector<ParamOverride> params;
     GpsSourceSettings gps;
     float turn_deg_per_s = 0.0f;  // the simulated aircraft turning by itself
+    SettingsOptions settings;
+    // Print every control event the instrument sees, with its time, on
+    // stdout (developer option: what a key or a click does).
+    bool print_events = false;
 };
 
-// WM_CREATE: the start-up sequence. Returns false when a built-in picture is
-// broken or the GPS log cannot be read (the reason is shown through
+// WM_CREATE: the start-up sequence, with the stores from the settings file
+// when one is kept and valid. Returns false when a built-in picture is
+// broken, the GPS log cannot be read or a settings folder asked for cannot
+// be used (the reason is shown through
 // show_message); the process then ends.
 bool host_create(const HostBackend& backend, const HostOptions& options);
 // WM_PAINT: one paint pass. Returns true when this pass presented a frame
@@ -56,15 +65,24 @@ bool host_repaint_pending();
 void host_frame_tick();
 // Timer 201: the second tick.
 void host_second_tick();
-// Left button down / up at client coordinates.
+// Left button down / up at client coordinates; the middle button (the knob
+// push only); a key of BEZEL_KEYS down or up; wheel notches (positive
+// clockwise).
 void host_mouse(bool down, int x, int y);
-// WM_DESTROY: releases the link; returns the process exit code.
+void host_middle_mouse(bool down, int x, int y);
+void host_key(int key_index, bool down);
+void host_wheel(int x, int y, int notches);
+// WM_DESTROY: saves the settings, releases the link; returns the process
+// exit code.
 int host_destroy();
 
 // The last presented 480 by 625 window image (opaque 0xFFRRGGBB) and the last
 // rendered 320 by 240 display frame as the instrument drew it, before masking.
 const Pixel* host_window_image();
 const Pixel* host_display_frame();
+// Whether the last presentation changed the status strip below the bezel
+// (the rest of the window outside the display never changes).
+bool host_status_line_changed();
 uint64_t host_presentations();
 uint64_t host_paint_passes();
 uint64_t host_magnetometer_runs();

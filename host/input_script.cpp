@@ -10,11 +10,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/bezel.h"
 #include "host/decimal_text.h"
 
 namespace {
 
-constexpr const char* kForm = "expected \"<seconds> down|up <x> <y>\"";
+constexpr const char* kForms =
+    "expected \"<seconds> down|up <x> <y>\", \"<seconds> key <name> down|up\" or "
+    "\"<seconds> wheel <x> <y> <notches>\"";
 
 // Splits a line at blanks (spaces, tabs); at most max_fields, one more means
 // too many.
@@ -32,9 +35,15 @@ size_t split_fields(std::string_view line, std::string_view* fields, size_t max_
     return n;
 }
 
+std::string key_names() {
+    std::string names;
+    for (const BezelKey& k : BEZEL_KEYS) names += (names.empty() ? "" : ", ") + std::string(k.name);
+    return names;
+}
+
 // The script read so far: the events, the line number, the time order.
 struct ScriptParser {
-    std::vector<ScriptedMouseEvent>* events;
+    std::vector<ScriptedEvent>* events;
     std::string* error;
     size_t line_number = 0;
     uint64_t last_ms = 0;
@@ -51,24 +60,46 @@ struct ScriptParser {
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         const size_t first = text.find_first_not_of(" \t");
         if (first == std::string_view::npos || text[first] == '#') return true;
-        std::array<std::string_view, 4> f;
+        std::array<std::string_view, 5> f;
         const size_t n = split_fields(text, f.data(), f.size());
-        if (n > f.size()) return fail(std::string("unexpected text after the coordinates (") + kForm + ")");
-        if (n < f.size()) return fail(std::string("cannot read it (") + kForm + ")");
-        ScriptedMouseEvent ev;
-        if (!decimal_seconds_parse(f[0], INPUT_SCRIPT_TIME_MAX_MS, &ev.time_ms))
+        ScriptedEvent ev;
+        if (n > 0 && !decimal_seconds_parse(f[0], INPUT_SCRIPT_TIME_MAX_MS, &ev.time_ms))
             return fail("the time must be plain decimal seconds from 0 to 86400, not \"" + std::string(f[0]) + "\"");
-        if (f[1] != "down" && f[1] != "up") return fail(std::string("action must be down or up (") + kForm + ")");
-        int64_t x = 0, y = 0;
-        if (!decimal_int_parse(f[2], -32768, 32767, &x) || !decimal_int_parse(f[3], -32768, 32767, &y))
-            return fail("coordinates must be plain decimal integers from -32768 to 32767");
+        const std::string_view what = n > 1 ? f[1] : std::string_view{};
+        const size_t want = what == "wheel" ? 5 : 4;
+        if (n > want) return fail(std::string("unexpected text at the end (") + kForms + ")");
+        if (n < want) return fail(std::string("cannot read it (") + kForms + ")");
+        auto coordinates = [&](std::string_view x, std::string_view y) {
+            int64_t vx = 0, vy = 0;
+            if (!decimal_int_parse(x, -32768, 32767, &vx) || !decimal_int_parse(y, -32768, 32767, &vy)) return false;
+            ev.x = static_cast<int>(vx);
+            ev.y = static_cast<int>(vy);
+            return true;
+        };
+        if (what == "down" || what == "up") {
+            ev.kind = ScriptedKind::Mouse;
+            ev.down = what == "down";
+            if (!coordinates(f[2], f[3])) return fail("coordinates must be plain decimal integers from -32768 to 32767");
+        } else if (what == "key") {
+            ev.kind = ScriptedKind::Key;
+            ev.key = bezel_key_index(f[2]);
+            if (ev.key < 0) return fail("unknown key \"" + std::string(f[2]) + "\" (" + key_names() + ")");
+            if (f[3] != "down" && f[3] != "up") return fail("a key goes down or up");
+            ev.down = f[3] == "down";
+        } else if (what == "wheel") {
+            ev.kind = ScriptedKind::Wheel;
+            if (!coordinates(f[2], f[3])) return fail("coordinates must be plain decimal integers from -32768 to 32767");
+            int64_t notches = 0;
+            if (!decimal_int_parse(f[4], -INPUT_SCRIPT_NOTCHES_MAX, INPUT_SCRIPT_NOTCHES_MAX, &notches))
+                return fail("wheel notches must be a plain decimal integer from -100 to 100");
+            ev.notches = static_cast<int>(notches);
+        } else {
+            return fail(std::string("the event must be down, up, key or wheel (") + kForms + ")");
+        }
         if (ev.time_ms < last_ms) return fail("events must be in time order");
         if (events->size() >= INPUT_SCRIPT_EVENTS_MAX)
             return fail("more than " + std::to_string(INPUT_SCRIPT_EVENTS_MAX) + " events");
         last_ms = ev.time_ms;
-        ev.down = f[1] == "down";
-        ev.x = static_cast<int>(x);
-        ev.y = static_cast<int>(y);
         events->push_back(ev);
         return true;
     }
@@ -76,7 +107,7 @@ struct ScriptParser {
 
 }  // namespace
 
-bool input_script_parse(const std::string& text, std::vector<ScriptedMouseEvent>* events, std::string* error) {
+bool input_script_parse(const std::string& text, std::vector<ScriptedEvent>* events, std::string* error) {
     events->clear();
     ScriptParser parser{events, error};
     std::string_view rest(text);
@@ -92,7 +123,7 @@ bool input_script_parse(const std::string& text, std::vector<ScriptedMouseEvent>
     return true;
 }
 
-bool input_script_load(const char* path, std::vector<ScriptedMouseEvent>* events, std::string* error) {
+bool input_script_load(const char* path, std::vector<ScriptedEvent>* events, std::string* error) {
     events->clear();
     const std::string name = path ? path : "";
     if (name.empty()) {

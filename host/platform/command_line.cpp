@@ -5,6 +5,7 @@
 
 #include "device/param_store.h"
 #include "host/decimal_text.h"
+#include "host/window_scale.h"
 
 const char* const USAGE_TEXT =
     "usage: zr40sim [options]\n"
@@ -13,7 +14,14 @@ const char* const USAGE_TEXT =
     "  --link-peer HOST[:PORT]  the link module's IPv4 address (default 127.0.0.1:4001); only its\n"
     "                           datagrams are let in, on the local address that reaches it\n"
     "  --link-port N            local UDP port of the link (default 4000)\n"
-    "  --no-dialogs             report a link failure on stderr only, without a dialog\n"
+    "  --no-dialogs             show messages (a link failure, a damaged settings file) on stderr\n"
+    "                           only, without a dialog\n"
+    "  --scale N                window: 1 to 4 times the 480x625 bezel (default: the largest\n"
+    "                           whole scale that fits 85 % of the screen's height); resizable\n"
+    "  --state-dir DIR          keep the settings (installer parameters, calibration, field\n"
+    "                           layouts) in DIR (default $XDG_CONFIG_HOME/zr40sim, that is\n"
+    "                           ~/.config/zr40sim); headless runs keep none without it\n"
+    "  --factory-reset          start from the factory settings; the old settings file is kept aside\n"
     "  --gps gpsd[:HOST[:PORT]]\n"
     "                           read the GPS from gpsd (default 127.0.0.1:2947)\n"
     "  --gps DEVICE[:BAUD]      read the GPS from a serial receiver, raw 8N1 (default 4800 baud)\n"
@@ -23,10 +31,12 @@ const char* const USAGE_TEXT =
     "  --fast                   headless: run as fast as possible instead of in real time\n"
     "  --screenshot FILE        headless: write the final 480x625 window image as PNG\n"
     "  --display-shot FILE      headless: write the final 320x240 display frame as PNG\n"
-    "  --input FILE             headless: replay mouse events, one a line: \"1.50 down 232 422\"\n"
+    "  --input FILE             headless: replay input, one event a line: \"1.50 down 232 422\"\n"
+    "                           (left button), \"2.0 key enter down\", \"3.0 wheel 232 422 1\"\n"
     "                           (lines of at most 4096 characters, at most 1000000 events, 64 MiB)\n"
     "  --frame-hash             headless: print one FNV-1a hash over every presented display frame\n"
-    "  --param N=V              set parameter word N (0..199) to V after the defaults load\n"
+    "  --print-events           print each control event the instrument sees, with its time\n"
+    "  --param N=V              set parameter word N (0..199) to V after the settings load\n"
     "  --turn DEG_PER_S         turn the simulated aircraft steadily, for the compass calibrations\n"
     "                           (-90 to 90 degrees a second, right positive)\n"
     "  --version                print the version and exit\n"
@@ -36,7 +46,14 @@ const char* const USAGE_TEXT =
     "even with \"DEMO MODE\" on: the GPS fields, HSI and arc show the GPS and the traffic page\n"
     "turns with the link's ownship, while the attitude and air data keep following \"DEMO MODE\".\n"
     "Without a source \"DEMO MODE\" flies the whole demonstration, and no source changes the\n"
-    "stored setting.\n";
+    "stored setting.\n"
+    "\n"
+    "Keys:\n"
+    "  Left, Right              turn the knob one detent (the mouse wheel over the knob too)\n"
+    "  Enter, Space             push the knob (held: a long push; a middle click on it too)\n"
+    "  A                        the left button (held: a long press)\n"
+    "  D                        the right button (A and D together: both buttons)\n"
+    "  F12                      save the window as zr40sim-<date>-<time>.png in the current folder\n";
 
 namespace {
 
@@ -63,6 +80,9 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
     const char* gps_file = nullptr;
     bool headless_only = false;
     std::string headless_only_name;
+    std::string window_only;
+    std::string state_dir;
+    bool factory_reset = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char** v) {
@@ -137,6 +157,23 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
             const float rate = static_cast<float>(thousandths) / 1000.0f * (left ? -1.0f : 1.0f);
             out->headless_options.host.turn_deg_per_s = rate;
             out->window_options.host.turn_deg_per_s = rate;
+        } else if (arg == "--scale") {
+            if (!value(&v)) return false;
+            int64_t scale = 0;
+            if (!decimal_int_parse(v, 1, WINDOW_SCALE_MAX, &scale)) {
+                *error = std::string("--scale needs a whole number from 1 to 4, not \"") + v + "\"";
+                return false;
+            }
+            out->window_options.scale = static_cast<int>(scale);
+            window_only = arg;
+        } else if (arg == "--state-dir") {
+            if (!value(&v)) return false;
+            state_dir = v;
+        } else if (arg == "--factory-reset") {
+            factory_reset = true;
+        } else if (arg == "--print-events") {
+            out->headless_options.host.print_events = true;
+            out->window_options.host.print_events = true;
         } else if (arg == "--link-peer") {
             if (!value(&peer)) return false;
         } else if (arg == "--link-port") {
@@ -154,6 +191,19 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
         *error = headless_only_name + " works only with --headless";
         return false;
     }
+    if (!window_only.empty() && out->headless) {
+        *error = window_only + " works only in the window, not with --headless";
+        return false;
+    }
+    // The window keeps its settings in the default folder unless told another;
+    // a headless run keeps none unless given a folder, so runs repeat.
+    if (factory_reset && out->headless && state_dir.empty()) {
+        *error = "--factory-reset with --headless needs --state-dir (a headless run keeps no settings otherwise)";
+        return false;
+    }
+    SettingsOptions& window_settings = out->window_options.host.settings;
+    window_settings = {true, state_dir, factory_reset};
+    out->headless_options.host.settings = {!state_dir.empty(), state_dir, factory_reset};
     LinkSettings link;
     if (!link_settings_parse(peer, port, &link, error)) return false;
     out->headless_options.host.link = link;

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "host/bezel.h"
 #include "host/input_script.h"
 #include "host/platform/command_line.h"
 
@@ -62,6 +63,28 @@ TEST(CommandLine, OptionsAndDefaults) {
     EXPECT_EQ(cl.headless_options.host.gps.gpsd_port, 3000);
 }
 
+TEST(CommandLine, WindowAndSettingsOptions) {
+    CommandLine cl;
+    std::string error;
+    // The window keeps its settings in the default folder; a headless run none.
+    ASSERT_TRUE(parse({}, &cl, &error)) << error;
+    EXPECT_EQ(cl.window_options.scale, 0);
+    EXPECT_TRUE(cl.window_options.host.settings.keep);
+    EXPECT_EQ(cl.window_options.host.settings.dir, "");
+    EXPECT_FALSE(cl.headless_options.host.settings.keep);
+    EXPECT_FALSE(cl.window_options.host.print_events);
+    ASSERT_TRUE(parse({"--scale", "3", "--state-dir", "/tmp/zr", "--factory-reset", "--print-events"}, &cl, &error))
+        << error;
+    EXPECT_EQ(cl.window_options.scale, 3);
+    EXPECT_EQ(cl.window_options.host.settings.dir, "/tmp/zr");
+    EXPECT_TRUE(cl.window_options.host.settings.factory_reset);
+    EXPECT_TRUE(cl.window_options.host.print_events);
+    ASSERT_TRUE(parse({"--headless", "--state-dir", "st", "--factory-reset"}, &cl, &error)) << error;
+    EXPECT_TRUE(cl.headless_options.host.settings.keep);
+    EXPECT_EQ(cl.headless_options.host.settings.dir, "st");
+    EXPECT_TRUE(cl.headless_options.host.settings.factory_reset);
+}
+
 TEST(CommandLine, RefusesBadInput) {
     static const std::vector<const char*> bad[] = {
         {"--bogus"},                      // unknown option
@@ -105,7 +128,7 @@ TEST(CommandLine, RefusesBadInput) {
 }
 
 TEST(InputScript, ParsesEventsAndNamesTheBadLine) {
-    std::vector<ScriptedMouseEvent> events;
+    std::vector<ScriptedEvent> events;
     std::string error;
     ASSERT_TRUE(input_script_parse("# knob click\n1.50 down 232 422\n\n1.62 up 232 422\n", &events, &error)) << error;
     ASSERT_EQ(events.size(), 2u);
@@ -114,6 +137,17 @@ TEST(InputScript, ParsesEventsAndNamesTheBadLine) {
     EXPECT_EQ(events[0].x, 232);
     EXPECT_EQ(events[1].time_ms, 1620u);
     EXPECT_FALSE(events[1].down);
+    // Keys and the wheel.
+    ASSERT_TRUE(input_script_parse("2 key space down\n2.5 key d up\n3 wheel 232 422 -3\n", &events, &error)) << error;
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, ScriptedKind::Key);
+    EXPECT_EQ(events[0].key, bezel_key_index("space"));
+    EXPECT_TRUE(events[0].down);
+    EXPECT_EQ(events[1].key, bezel_key_index("d"));
+    EXPECT_FALSE(events[1].down);
+    EXPECT_EQ(events[2].kind, ScriptedKind::Wheel);
+    EXPECT_EQ(events[2].x, 232);
+    EXPECT_EQ(events[2].notches, -3);
 
     static const char* const bad[] = {
         "1.0 press 1 2\n",            // unknown action
@@ -126,6 +160,12 @@ TEST(InputScript, ParsesEventsAndNamesTheBadLine) {
         "1.0 down +1 2\n",
         "86400.001 down 1 2\n",       // past a day
         "1.0 down 32768 2\n",
+        "1.0 key escape down\n",       // not a key of the bezel
+        "1.0 key enter\n",             // down or up missing
+        "1.0 key enter pressed\n",
+        "1.0 wheel 232 422\n",         // notches missing
+        "1.0 wheel 232 422 101\n",     // too many in one event
+        "1.0 wheel 232 422 1 2\n",
     };
     for (const char* text : bad) {
         EXPECT_FALSE(input_script_parse(text, &events, &error)) << text;

@@ -148,8 +148,11 @@ TEST(Bezel, ZonesSetControlLevels) {
     };
     for (const Case& c : cases) {
         controls_init();
+        bezel_init();
         bezel_mouse(true, c.down_x, c.down_y);
         bezel_mouse(false, c.up_x, c.up_y);
+        // The detector's passes: a press it has not seen yet is kept for them.
+        for (int pass = 0; pass < BEZEL_PRESS_PASSES_MIN + 1; ++pass) bezel_before_detect();
         EXPECT_EQ(knob_pushed_level(), c.knob) << c.what;
         EXPECT_EQ(left_pressed_level(), c.left) << c.what;
         EXPECT_EQ(right_pressed_level(), c.right) << c.what;
@@ -158,6 +161,7 @@ TEST(Bezel, ZonesSetControlLevels) {
     }
     // Held levels while pressed.
     controls_init();
+    bezel_init();
     bezel_mouse(true, 230, 420);
     EXPECT_EQ(knob_pushed_level(), 1);
     bezel_mouse(true, 290, 400);

@@ -1,12 +1,13 @@
 // Files the program writes: replaced whole or not at all.
 #include "host/safe_file.h"
 
-#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/files.h"
 
 #include <fstream>
 #include <sstream>
@@ -15,23 +16,7 @@
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    while (dirent* e = d ? readdir(d) : nullptr)
-        if (e->d_name[0] != '.') names.push_back(e->d_name);
-    if (d) closedir(d);
-    return names;
-}
 
 struct SafeFile : ::testing::Test {
     std::string dir;
@@ -41,7 +26,7 @@ struct SafeFile : ::testing::Test {
         dir = tmpl;
     }
     void TearDown() override {
-        for (const std::string& n : names_in(dir)) {
+        for (const std::string& n : folder_names(dir)) {
             const std::string p = dir + "/" + n;
             if (rmdir(p.c_str()) != 0) unlink(p.c_str());
         }
@@ -56,10 +41,10 @@ TEST_F(SafeFile, WritesNewAndReplacesKeepingModeAndLinks) {
     std::string error;
     const std::string f = dir + "/a.png";
     ASSERT_TRUE(write(f, "first", &error)) << error;
-    EXPECT_EQ(slurp(f), "first");
+    EXPECT_EQ(file_bytes(f), "first");
     chmod(f.c_str(), 0600);
     ASSERT_TRUE(write(f, "second, longer", &error)) << error;
-    EXPECT_EQ(slurp(f), "second, longer");
+    EXPECT_EQ(file_bytes(f), "second, longer");
     struct stat st{};
     ASSERT_EQ(stat(f.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -69,8 +54,8 @@ TEST_F(SafeFile, WritesNewAndReplacesKeepingModeAndLinks) {
     ASSERT_TRUE(write(link, "third", &error)) << error;
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(slurp(f), "third");
-    EXPECT_EQ(names_in(dir).size(), 2u) << "no temporary file is left behind";
+    EXPECT_EQ(file_bytes(f), "third");
+    EXPECT_EQ(folder_names(dir).size(), 2u) << "no temporary file is left behind";
 }
 
 TEST_F(SafeFile, RefusesTargetsThatAreNotRegularFiles) {
@@ -114,8 +99,8 @@ TEST_F(SafeFile, FailedWriteLeavesTheOldFileByteForByte) {
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(ok);
     EXPECT_NE(error.find(f), std::string::npos) << error;
-    EXPECT_EQ(slurp(f), old);
-    EXPECT_EQ(names_in(dir), std::vector<std::string>{"shot.png"}) << "the temporary file is removed";
+    EXPECT_EQ(file_bytes(f), old);
+    EXPECT_EQ(folder_names(dir), std::vector<std::string>{"shot.png"}) << "the temporary file is removed";
 }
 
 }  // namespace

@@ -44,12 +44,11 @@ public:
 private:
     void deliver_due_events() {
         while (next_event_ < script_.size() && script_[next_event_].time_ms <= now_ms_) {
-            const ScriptedMouseEvent& e = script_[next_event_++];
-            host_mouse(e.down, e.x, e.y);
+            host_input(script_[next_event_++]);
         }
     }
 
-    std::vector<ScriptedMouseEvent> script_;
+    std::vector<ScriptedEvent> script_;
     size_t next_event_ = 0;
     uint64_t now_ms_ = 0;
 };

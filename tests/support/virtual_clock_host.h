@@ -59,12 +59,11 @@ public:
 private:
     void deliver_due_events() {
         while (next_event_ < script_.size() && script_[next_event_].time_ms <= s_now) {
-            const ScriptedMouseEvent& e = script_[next_event_++];
-            host_mouse(e.down, e.x, e.y);
+            host_input(script_[next_event_++]);
         }
     }
     uint64_t next_second_ = 1000;
-    std::vector<ScriptedMouseEvent> script_;
+    std::vector<ScriptedEvent> script_;
     size_t next_event_ = 0;
     static inline uint64_t s_now = 0;
     static uint64_t clock() { return s_now; }

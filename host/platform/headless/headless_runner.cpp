@@ -47,7 +47,7 @@ uint64_t clock_virtual() { return s_clock.now_ms; }
 }  // namespace
 
 int headless_run(const HeadlessOptions& options) {
-    std::vector<ScriptedMouseEvent> events;
+    std::vector<ScriptedEvent> events;
     std::string error;
     if (!options.input_script.empty() && !input_script_load(options.input_script.c_str(), &events, &error)) {
         std::fprintf(stderr, "zr40sim: %s\n", error.c_str());
@@ -82,12 +82,16 @@ int headless_run(const HeadlessOptions& options) {
     uint64_t next_second = SECOND_PERIOD_MS;
     size_t next_event = 0;
 
-    // Mouse events due by now go in between paint passes, as window messages
+    // Input events due by now go in between paint passes, as window messages
     // would: a paint waits for an empty queue.
     auto deliver_due_events = [&]() {
         while (next_event < events.size() && events[next_event].time_ms <= s_clock.now_ms) {
-            const ScriptedMouseEvent& ev = events[next_event++];
-            host_mouse(ev.down, ev.x, ev.y);
+            const ScriptedEvent& ev = events[next_event++];
+            switch (ev.kind) {
+                case ScriptedKind::Mouse: host_mouse(ev.down, ev.x, ev.y); break;
+                case ScriptedKind::Key: host_key(ev.key, ev.down); break;
+                case ScriptedKind::Wheel: host_wheel(ev.x, ev.y, ev.notches); break;
+            }
         }
     };
 

@@ -5,7 +5,8 @@
 
 struct WindowOptions {
     HostOptions host;
-    bool dialogs = true;  // show the link-failure message as a dialog too
+    bool dialogs = true;  // show messages (a link failure, a set-aside settings file) as dialogs too
+    int scale = 0;        // 1..4 times the bezel picture; 0 picks the largest that fits the display
 };
 
 // Runs until the window is closed; returns the process exit code.

@@ -1,0 +1,104 @@
+// The settings file's bytes: what is written reads back, and every damaged,
+// cut-short, foreign or newer file is refused without touching the stores
+// it would have filled.
+#include "host/settings_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "host/app_init.h"
+
+namespace {
+
+StoredStores sample() {
+    StoredStores s;
+    for (int i = 0; i < PARAM_COUNT; ++i) s.param[i] = i * 7 - 300;
+    for (int i = 0; i < CAL_COUNT; ++i) s.cal[i] = i == 5 ? INT32_MIN : i * 1000003;
+    for (int i = 0; i < LAYOUT_COUNT; ++i) s.layout[i] = i == 0 ? INT32_MAX : 300 + i;
+    return s;
+}
+
+// A store copy no decode produces, to see that a refusal leaves it alone.
+StoredStores untouched() {
+    StoredStores s;
+    s.param.fill(0x5A5A5A5A);
+    return s;
+}
+
+TEST(SettingsFormat, WhatIsWrittenReadsBack) {
+    const std::vector<uint8_t> bytes = settings_encode(sample());
+    ASSERT_EQ(bytes.size(), SETTINGS_FILE_SIZE);
+    EXPECT_EQ(std::memcmp(bytes.data(), "ZR40SET", 8), 0);
+    StoredStores back;
+    ASSERT_EQ(settings_decode(bytes.data(), bytes.size(), &back), SettingsDecode::Ok);
+    EXPECT_TRUE(back == sample());
+    // Little-endian words after the 20-byte header: parameter 1 is -293.
+    EXPECT_EQ(bytes[24], 0xDB);
+    EXPECT_EQ(bytes[27], 0xFF);
+}
+
+TEST(SettingsFormat, RefusesEveryDamagedFile) {
+    const std::vector<uint8_t> good = settings_encode(sample());
+    // Every single bit flipped: never accepted. A flip in the name makes it
+    // foreign, in the version a newer or damaged one, anywhere else damaged.
+    for (size_t byte = 0; byte < good.size(); ++byte) {
+        for (int bit = 0; bit < 8; ++bit) {
+            std::vector<uint8_t> bad = good;
+            bad[byte] ^= static_cast<uint8_t>(1u << bit);
+            StoredStores out = untouched();
+            const SettingsDecode d = settings_decode(bad.data(), bad.size(), &out);
+            ASSERT_NE(d, SettingsDecode::Ok) << "byte " << byte << " bit " << bit;
+            ASSERT_TRUE(out == untouched());
+            if (byte < 8) {
+                EXPECT_EQ(d, SettingsDecode::Foreign) << byte;
+            } else if (byte >= 12) {
+                EXPECT_EQ(d, SettingsDecode::Damaged) << byte;
+            }
+        }
+    }
+    // Cut short at every length: a cut settings file, not a foreign one.
+    for (size_t n = 1; n < good.size(); ++n) {
+        StoredStores out = untouched();
+        ASSERT_EQ(settings_decode(good.data(), n, &out), SettingsDecode::Truncated) << n;
+        ASSERT_TRUE(out == untouched());
+    }
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    StoredStores out;
+    EXPECT_EQ(settings_decode(longer.data(), longer.size(), &out), SettingsDecode::Damaged);
+    EXPECT_EQ(settings_decode(good.data(), 0, &out), SettingsDecode::Foreign);
+    const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_EQ(settings_decode(png, sizeof png, &out), SettingsDecode::Foreign);
+    // A newer format is refused whatever follows, even with a right checksum
+    // of its own: this program cannot know its layout.
+    std::vector<uint8_t> newer = good;
+    newer[8] = SETTINGS_FORMAT_VERSION + 1;
+    EXPECT_EQ(settings_decode(newer.data(), newer.size(), &out), SettingsDecode::Newer);
+    EXPECT_EQ(settings_decode(newer.data(), 40, &out), SettingsDecode::Newer);
+}
+
+TEST(SettingsFormat, StoresGoOutAndComeBackWhole) {
+    ASSERT_TRUE(app_init_all());
+    StoredStores defaults;
+    settings_capture(&defaults);
+    EXPECT_EQ(defaults.param[PARAM_G_NEG_LIM], -2);
+    // Starting from stored stores: every word is the stored one, and the
+    // factory layouts do not overwrite the stored layout.
+    const StoredStores s = sample();
+    ASSERT_TRUE(app_init_before_link(&s));
+    StoredStores now;
+    settings_capture(&now);
+    EXPECT_TRUE(now.cal == s.cal);
+    EXPECT_TRUE(now.layout == s.layout);
+    EXPECT_EQ(layout_get_byte(1), static_cast<uint8_t>(s.layout[1] & 0xFF)) << "the mirror byte follows";
+    // The start-up sequence itself may set a few parameters (the traffic
+    // page's direction source); every other word is the stored one.
+    int differ = 0;
+    for (int i = 0; i < PARAM_COUNT; ++i) differ += now.param[i] != s.param[i];
+    EXPECT_LE(differ, 3);
+    EXPECT_EQ(now.param[PARAM_G_NEG_LIM], s.param[PARAM_G_NEG_LIM]);
+}
+
+}  // namespace
