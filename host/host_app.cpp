@@ -190,6 +190,14 @@ void host_middle_mouse(bool down, int x, int y) { bezel_middle_mouse(down, x, y)
 void host_key(int key_index, bool down) { bezel_key(key_index, down); }
 void host_wheel(int x, int y, int notches) { bezel_wheel(x, y, notches); }
 
+void host_input(const ScriptedEvent& ev) {
+    switch (ev.kind) {
+        case ScriptedKind::Mouse: host_mouse(ev.down, ev.x, ev.y); break;
+        case ScriptedKind::Key: host_key(ev.key, ev.down); break;
+        case ScriptedKind::Wheel: host_wheel(ev.x, ev.y, ev.notches); break;
+    }
+}
+
 int host_destroy() {
     settings_file_close();
     gps_source_close();

@@ -11,6 +11,7 @@
 #include "gfx/pixel.h"
 #include "host/bezel.h"         // WINDOW_W, WINDOW_H
 #include "host/gps_source.h"
+#include "host/input_script.h"
 #include "host/link_transport.h"
 #include "host/settings_file.h"
 #include "host/user_message.h"  // MESSAGE_TITLE, host_show_message
@@ -72,6 +73,8 @@ void host_mouse(bool down, int x, int y);
 void host_middle_mouse(bool down, int x, int y);
 void host_key(int key_index, bool down);
 void host_wheel(int x, int y, int notches);
+// One event of an input script, to whichever of the above it is.
+void host_input(const ScriptedEvent& event);
 // WM_DESTROY: saves the settings, releases the link; returns the process
 // exit code.
 int host_destroy();

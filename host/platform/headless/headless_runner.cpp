@@ -86,12 +86,7 @@ int headless_run(const HeadlessOptions& options) {
     // would: a paint waits for an empty queue.
     auto deliver_due_events = [&]() {
         while (next_event < events.size() && events[next_event].time_ms <= s_clock.now_ms) {
-            const ScriptedEvent& ev = events[next_event++];
-            switch (ev.kind) {
-                case ScriptedKind::Mouse: host_mouse(ev.down, ev.x, ev.y); break;
-                case ScriptedKind::Key: host_key(ev.key, ev.down); break;
-                case ScriptedKind::Wheel: host_wheel(ev.x, ev.y, ev.notches); break;
-            }
+            host_input(events[next_event++]);
         }
     };
 
