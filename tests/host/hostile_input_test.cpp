@@ -74,13 +74,23 @@ TEST_F(HostileInput, RefusedWithTheirMessagesInBoundedMemory) {
     ASSERT_EQ(plain.code, 0) << plain.err;
     const std::string dir = kDir + "/a_directory";
     mkdir(dir.c_str(), 0755);
+    // A named pipe of the test's own stands for the devices: the machine's
+    // /dev/null is used only while it really is the device, so a test can
+    // never put a plain file in its place.
+    const std::string pipe = kDir + "/a_pipe";
+    unlink(pipe.c_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    struct stat st{};
+    const bool dev_null = stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode);
+    const std::string device = dev_null ? "/dev/null" : pipe;
     const struct Row {
         const char* tag;
         std::vector<std::string> args;
         const char* says;
     } rows[] = {
         {"dir", {"--input", dir}, "is not a regular file"},
-        {"devnull", {"--input", "/dev/null"}, "is not a regular file"},
+        {"device", {"--input", device}, "is not a regular file"},
+        {"pipe", {"--input", pipe}, "is not a regular file"},
         {"empty_name", {"--input", ""}, "needs a value"},
         // One line of 60 MB: refused at its 4097th character, not read whole.
         {"long_line", {"--input", sparse_file("long_line.txt", 60 << 20)}, "line 1: longer than 4096 characters"},
@@ -93,8 +103,8 @@ TEST_F(HostileInput, RefusedWithTheirMessagesInBoundedMemory) {
         {"hex_seconds", {"--seconds", "0x2"}, "--seconds needs plain decimal seconds"},
         {"exp_seconds", {"--seconds", "1e3"}, "--seconds needs plain decimal seconds"},
         {"long_seconds", {"--seconds", "86401"}, "from 0 to 86400 (a day)"},
-        {"shot_device", {"--screenshot", "/dev/null"}, "/dev/null: it is not a regular file"},
-        {"shot_full", {"--display-shot", "/dev/full"}, "/dev/full: it is not a regular file"},
+        {"shot_device", {"--screenshot", device}, "it is not a regular file"},
+        {"shot_pipe", {"--display-shot", pipe}, "a_pipe: it is not a regular file"},
         {"shot_dir", {"--screenshot", dir}, "it is a directory"},
     };
     for (const Row& r : rows) {
@@ -104,9 +114,12 @@ TEST_F(HostileInput, RefusedWithTheirMessagesInBoundedMemory) {
         // A million events take some room; a file read whole would take hundreds of MB.
         EXPECT_LT(got.rss_kib, plain.rss_kib + 96 * 1024) << r.tag;
     }
-    struct stat st{};
-    ASSERT_EQ(stat("/dev/full", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    ASSERT_EQ(stat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is still a pipe";
+    if (dev_null) {
+        ASSERT_EQ(stat("/dev/null", &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
     ASSERT_EQ(stat(dir.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }

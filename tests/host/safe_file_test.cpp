@@ -61,13 +61,17 @@ TEST_F(SafeFile, WritesNewAndReplacesKeepingModeAndLinks) {
 TEST_F(SafeFile, RefusesTargetsThatAreNotRegularFiles) {
     const std::string fifo = dir + "/pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The machine's /dev/null only while it really is the device: a failing
+    // test must never leave a plain file in its place.
+    struct stat st{};
+    const bool dev_null = stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode);
     const struct Row {
         std::string path;
         const char* says;
     } rows[] = {
         {"", "empty name"},
         {dir, "directory"},
-        {"/dev/null", "not a regular file"},
+        {dev_null ? "/dev/null" : fifo, "not a regular file"},
         {fifo, "not a regular file"},
         {dir + "/missing/a.png", "temporary file"},  // its folder does not exist
     };
@@ -76,9 +80,10 @@ TEST_F(SafeFile, RefusesTargetsThatAreNotRegularFiles) {
         EXPECT_FALSE(write(r.path, "x", &error)) << r.path;
         EXPECT_NE(error.find(r.says), std::string::npos) << r.path << ": " << error;
     }
-    struct stat st{};
-    ASSERT_EQ(stat("/dev/null", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device node is still there";
+    if (dev_null) {
+        ASSERT_EQ(stat("/dev/null", &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device node is still there";
+    }
     ASSERT_EQ(stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
