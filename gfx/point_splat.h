@@ -41,6 +41,12 @@ void draw_point_circle(const SplatSurface& s, Pixel colour, float cx, float cy, 
 // Unit steps from (x0, y0) towards (x1, y1) while on the surface and not past
 // the end point. Always returns false.
 bool draw_point_line(const SplatSurface& s, float x0, float y0, float x1, float y1, Pixel colour);
+// The plain forms of the three above, one pixel at a time through
+// blend_coverage, kept as the reference that the faster ones (all four
+// pixels of a point inside the surface blended at once) are tested against.
+void plot_point_reference(const SplatSurface& s, float x, float y, Pixel colour);
+void draw_point_circle_reference(const SplatSurface& s, Pixel colour, float cx, float cy, float r);
+bool draw_point_line_reference(const SplatSurface& s, float x0, float y0, float x1, float y1, Pixel colour);
 
 // Bilinear alpha at (x, y), pixels outside the picture counting as 0.
 uint32_t sample_alpha(const SymbolImage& symbol, float x, float y);
@@ -54,3 +60,7 @@ bool draw_symbol_rotated(const SplatSurface& s, const SplatSurface& under, const
 // is tested against; it also draws symbols larger than 64 x 64.
 bool draw_symbol_rotated_reference(const SplatSurface& s, const SplatSurface& under, const SymbolImage& symbol,
                                    Pixel colour, float x, float y, float degrees);
+// The faster form without the processor's wide vector instructions (what
+// draw_symbol_rotated uses where they are missing), for the tests.
+bool draw_symbol_rotated_portable(const SplatSurface& s, const SplatSurface& under, const SymbolImage& symbol,
+                                  Pixel colour, float x, float y, float degrees);

@@ -231,6 +231,27 @@ TEST(SymbolRotated, SkipsPixelsBeyondTheEdge) {
     EXPECT_NE(dst.get(100, 239), 0u);
 }
 
+// A fixed scatter of pixels: every channel value, alpha 0 and 255 among them.
+std::vector<Pixel> scatter(size_t n, uint32_t seed) {
+    std::vector<Pixel> px(n);
+    uint32_t v = seed;
+    for (size_t i = 0; i < n; ++i) {
+        v = v * 1664525u + 1013904223u;
+        px[i] = v;
+        if (i % 7 == 0) px[i] &= 0x00FFFFFFu;  // transparent under
+        if (i % 11 == 0) px[i] |= 0xFF000000u;  // opaque under
+    }
+    return px;
+}
+
+using SymbolDraw = bool (*)(const SplatSurface&, const SplatSurface&, const SymbolImage&, Pixel, float, float, float);
+struct SymbolForm {
+    SymbolDraw draw;
+    const char* name;
+};
+// Both faster forms: the one this processor uses and the portable one.
+const SymbolForm FAST_FORMS[] = {{draw_symbol_rotated, "fast"}, {draw_symbol_rotated_portable, "portable"}};
+
 // The faster symbol path draws exactly what the plain per-pixel one does:
 // every angle in steps of 7 degrees, fractional positions, a hollow symbol
 // with soft edges, on the same surface and over another one, and a symbol
@@ -247,22 +268,88 @@ TEST(SymbolRotated, FastPathMatchesTheReference) {
         float x, y;
     };
     static const Place places[] = {{100.0f, 100.0f}, {57.37f, 41.81f}, {10.2f, 120.5f}, {309.6f, 228.9f}};
-    for (const Place& at : places)
-        for (int deg = -360; deg <= 360; deg += 7) {
-            std::vector<Pixel> under_px(320 * 240);
-            for (size_t i = 0; i < under_px.size(); ++i) under_px[i] = i % 3 == 0 ? 0u : 0x80402010u + i;
-            const SplatSurface under{under_px.data(), 320, 240};
-            Canvas fast(320, 240), plain(320, 240);
-            const bool a = draw_symbol_rotated(fast.surface(), under, sym, 0xFF00FDFD, at.x, at.y, deg + 0.3f);
-            const bool b = draw_symbol_rotated_reference(plain.surface(), under, sym, 0xFF00FDFD, at.x, at.y, deg + 0.3f);
-            ASSERT_EQ(a, b) << deg;
-            ASSERT_EQ(fast.px, plain.px) << "over another surface, " << deg << " degrees at " << at.x;
-            std::vector<Pixel> same_fast = under_px, same_plain = under_px;
-            const SplatSurface sf{same_fast.data(), 320, 240}, sp{same_plain.data(), 320, 240};
-            draw_symbol_rotated(sf, sf, sym, 0xC0FF8000, at.x, at.y, static_cast<float>(deg));
-            draw_symbol_rotated_reference(sp, sp, sym, 0xC0FF8000, at.x, at.y, static_cast<float>(deg));
-            ASSERT_EQ(same_fast, same_plain) << "on its own surface, " << deg << " degrees at " << at.x;
+    for (const SymbolForm& form : FAST_FORMS)
+        for (const Place& at : places)
+            for (int deg = -360; deg <= 360; deg += 7) {
+                std::vector<Pixel> under_px(320 * 240);
+                for (size_t i = 0; i < under_px.size(); ++i) under_px[i] = i % 3 == 0 ? 0u : 0x80402010u + i;
+                const SplatSurface under{under_px.data(), 320, 240};
+                Canvas fast(320, 240), plain(320, 240);
+                const bool a = form.draw(fast.surface(), under, sym, 0xFF00FDFD, at.x, at.y, deg + 0.3f);
+                const bool b =
+                    draw_symbol_rotated_reference(plain.surface(), under, sym, 0xFF00FDFD, at.x, at.y, deg + 0.3f);
+                ASSERT_EQ(a, b) << form.name << " " << deg;
+                ASSERT_EQ(fast.px, plain.px) << form.name << " over another surface, " << deg << " degrees at " << at.x;
+                std::vector<Pixel> same_fast = under_px, same_plain = under_px;
+                const SplatSurface sf{same_fast.data(), 320, 240}, sp{same_plain.data(), 320, 240};
+                form.draw(sf, sf, sym, 0xC0FF8000, at.x, at.y, static_cast<float>(deg));
+                draw_symbol_rotated_reference(sp, sp, sym, 0xC0FF8000, at.x, at.y, static_cast<float>(deg));
+                ASSERT_EQ(same_fast, same_plain) << form.name << " on its own surface, " << deg << " degrees at " << at.x;
+            }
+}
+
+// Every coverage byte over every kind of pixel: a 40 by 40 symbol of one
+// alpha, unturned at a whole position, gives its inner pixels exactly that
+// alpha, blended over a scatter of under pixels in a colour of each alpha.
+TEST(SymbolRotated, FastBlendMatchesTheReferenceForEveryAlpha) {
+    for (const SymbolForm& form : FAST_FORMS)
+        for (uint32_t a = 0; a < 256; ++a) {
+            const std::vector<Pixel> pix(40 * 40, a << 24);
+            const SymbolImage sym{pix.data(), 40, 40};
+            std::vector<Pixel> fast = scatter(64 * 48, a), plain = fast;
+            const SplatSurface sf{fast.data(), 64, 48}, sp{plain.data(), 64, 48};
+            const Pixel colour = (255 - a) << 24 | ((a * 0x010101u) ^ 0x5A3C96u);
+            form.draw(sf, sf, sym, colour, 30.0f, 24.0f, 0.0f);
+            draw_symbol_rotated_reference(sp, sp, sym, colour, 30.0f, 24.0f, 0.0f);
+            ASSERT_EQ(fast, plain) << form.name << " alpha " << a;
         }
+}
+
+// The points of the faster plot (all four pixels blended at once inside
+// the surface) against the plain one pixel at a time: every coverage
+// (colour alpha, a point at a whole position puts it all on one pixel)
+// with every pair of under and colour channel values; then points, lines
+// and circles anywhere, off the edges too, over scattered pixels.
+TEST(PlotPoint, FastFormMatchesTheReference) {
+    for (uint32_t k = 0; k < 256; ++k)
+        for (uint32_t s = 0; s < 256; ++s) {
+            std::vector<Pixel> fast(258 * 2), plain;
+            for (uint32_t x = 0; x < 258; ++x) fast[x] = fast[x + 258] = (x << 24) | (x ^ 0x5Au) << 16 | (255 - x) << 8 | x;
+            plain = fast;
+            const Pixel colour = k << 24 | s << 16 | (255 - s) << 8 | (s ^ 0xA5u);
+            const SplatSurface sf{fast.data(), 258, 2}, sp{plain.data(), 258, 2};
+            for (int x = 0; x < 256; ++x) {
+                plot_point(sf, static_cast<float>(x), 0.0f, colour);
+                plot_point_reference(sp, static_cast<float>(x), 0.0f, colour);
+            }
+            ASSERT_EQ(fast, plain) << "coverage " << k << ", colour channel " << s;
+        }
+
+    uint32_t v = 99;
+    auto next = [&v](float lo, float hi) {
+        v = v * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(v >> 8) / 16777216.0f;
+    };
+    std::vector<Pixel> fast = scatter(320 * 240, 7), plain = fast;
+    const SplatSurface sf{fast.data(), 320, 240}, sp{plain.data(), 320, 240};
+    for (int n = 0; n < 20000; ++n) {
+        const Pixel colour = static_cast<Pixel>(next(0.0f, 4294967040.0f));
+        const float x = next(-3.0f, 323.0f), y = next(-3.0f, 243.0f);
+        plot_point(sf, x, y, colour);
+        plot_point_reference(sp, x, y, colour);
+    }
+    ASSERT_EQ(fast, plain) << "points";
+    for (int n = 0; n < 300; ++n) {
+        const Pixel colour = static_cast<Pixel>(next(0.0f, 4294967040.0f));
+        const float x0 = next(-20.0f, 340.0f), y0 = next(-20.0f, 260.0f);
+        const float x1 = next(-20.0f, 340.0f), y1 = next(-20.0f, 260.0f);
+        draw_point_line(sf, x0, y0, x1, y1, colour);
+        draw_point_line_reference(sp, x0, y0, x1, y1, colour);
+        const float r = next(-5.0f, 200.0f);
+        draw_point_circle(sf, colour, x0, y0, r);
+        draw_point_circle_reference(sp, colour, x0, y0, r);
+    }
+    ASSERT_EQ(fast, plain) << "lines and circles";
 }
 
 }  // namespace
