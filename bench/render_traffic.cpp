@@ -1,7 +1,10 @@
 // One presentation of the traffic page (render_frame in display mode 4)
 // with a full store: 200 targets within the 15 nm range, climbing, level and
-// descending, above and below, with tags, trend arrows and vectors; and the
-// same in the selection mode, where the band and the highlight join in.
+// descending, above and below, with tags, trend arrows and vectors; the
+// same in the selection mode, where the band and the highlight join in;
+// and the same with the own aircraft turning a degree every frame, so that
+// every target moves on the display and no symbol is drawn where it was
+// (between two link reports the picture stands still: the first two).
 #include <benchmark/benchmark.h>
 
 #include "host/app_init.h"
@@ -27,15 +30,20 @@ struct Lcg {
     }
 };
 
+scene::Own own_aircraft()
+{
+    scene::Own own;
+    own.track_deg = 30;
+    return own;
+}
+
 void full_scene()
 {
     app_init_all();
     startup_screen_skip();
     param_set(PARAM_UNIT_FUNCTION, MODE_TRAFFIC);
     param_set(PARAM_DEMO_MODE, 0);
-    scene::Own own;
-    own.track_deg = 30;
-    scene::ownship(own);
+    scene::ownship(own_aircraft());
     Lcg rng;
     for (int i = 0; i < TRAFFIC_POOL_SIZE; ++i) {
         scene::Target t;
@@ -65,7 +73,13 @@ void BM_RenderFrameTraffic(benchmark::State& state)
     }
     for (int i = 0; i < 3; ++i)
         render_frame(frame.data());
+    const bool turning = state.range(0) == 2;
+    scene::Own own = own_aircraft();
     for (auto _ : state) {
+        if (turning) {
+            own.track_deg = static_cast<int16_t>((own.track_deg + 1) % 360);
+            scene::ownship(own);
+        }
         filter_bank_step();
         render_frame(frame.data());
         benchmark::DoNotOptimize(frame.data());
@@ -76,8 +90,9 @@ void BM_RenderFrameTraffic(benchmark::State& state)
 
 } // namespace
 
-// 0: the picture with its scale legend; 1: selection mode with a target selected.
-BENCHMARK(BM_RenderFrameTraffic)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(9)
+// 0: the picture with its scale legend; 1: selection mode with a target
+// selected; 2: the own aircraft turning.
+BENCHMARK(BM_RenderFrameTraffic)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

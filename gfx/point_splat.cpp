@@ -298,7 +298,8 @@ namespace {
 
 // The turned symbol's box: the rotation's cosine and sine, the picture's
 // size and the box's first column and row and its size. False when the
-// input is unusable or the turned picture does not fit the surface.
+// input is unusable or the turned picture does not fit the surface (only
+// its size counts here).
 struct TurnedBox {
     float c = 1.0f, sn = 0.0f, w = 0.0f, h = 0.0f;
     int i0 = 0, j0 = 0, cols = 0, rows = 0;
@@ -307,9 +308,8 @@ struct TurnedBox {
 bool turned_box(const SplatSurface& s, const SplatSurface& under, const SymbolImage& symbol, float x, float y,
                 float degrees, TurnedBox* b)
 {
-    if (s.pixels == nullptr || under.pixels == nullptr || symbol.pixels == nullptr)
-        return false;
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(degrees))
+    (void)under;
+    if (symbol.pixels == nullptr || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(degrees))
         return false;
     const float r = -degrees * PI_F / 180.0f;
     b->c = std::cos(r);
@@ -334,7 +334,7 @@ bool draw_symbol_rotated_reference(const SplatSurface& s, const SplatSurface& un
                          float x, float y, float degrees)
 {
     TurnedBox box;
-    if (!turned_box(s, under, symbol, x, y, degrees, &box))
+    if (s.pixels == nullptr || under.pixels == nullptr || !turned_box(s, under, symbol, x, y, degrees, &box))
         return false;
     const float c = box.c, sn = box.sn, w = box.w, h = box.h;
     const int i0 = box.i0, j0 = box.j0, cols = box.cols, rows = box.rows;
@@ -663,7 +663,7 @@ bool symbol_rows(const SplatSurface& s, const SplatSurface& under, const SymbolI
 bool fast_path_takes(const SplatSurface& s, const SplatSurface& under, const SymbolImage& symbol)
 {
     const bool aliased = s.pixels == under.pixels && s.width != under.width;
-    return symbol.width <= PLANE_MAX && symbol.height <= PLANE_MAX && symbol.width > 0 && symbol.height > 0 &&
+    return s.pixels != nullptr && under.pixels != nullptr && symbol.width <= PLANE_MAX && symbol.height <= PLANE_MAX && symbol.width > 0 && symbol.height > 0 &&
            !aliased;
 }
 
@@ -700,4 +700,62 @@ bool draw_symbol_rotated_portable(const SplatSurface& s, const SplatSurface& und
                                   Pixel colour, float x, float y, float degrees)
 {
     return symbol_rotated_fast(s, under, symbol, colour, x, y, degrees, PORTABLE_KERNELS);
+}
+
+bool symbol_turn(int32_t surface_width, int32_t surface_height, const SymbolImage& symbol, float x, float y,
+                 float degrees, TurnedSymbol* out)
+{
+    if (symbol.width > PLANE_MAX || symbol.height > PLANE_MAX || symbol.width <= 0 || symbol.height <= 0)
+        return false;
+    // Only the surface's size is used: nothing is drawn here.
+    const SplatSurface s{nullptr, surface_width, surface_height};
+    TurnedSymbol t;
+    t.surface_width = surface_width;
+    t.surface_height = surface_height;
+    bool too_large = false;
+    t.fits = symbol_rows(s, s, symbol, x, y, degrees, s_kernels,
+                         [&](int j, int box_first, int box_last, int first, int last, const uint8_t* alpha) {
+                             if (t.rows == 0) {
+                                 t.left = box_first;
+                                 t.top = j;
+                             }
+                             const int r = t.rows++;
+                             if (r >= TURNED_SYMBOL_SIDE || box_last - box_first + 1 > TURNED_SYMBOL_SIDE) {
+                                 too_large = true;
+                                 return;
+                             }
+                             // Only the columns with coverage are kept.
+                             int lo = 0;
+                             int hi = last - first;
+                             while (lo <= hi && alpha[lo] == 0)
+                                 ++lo;
+                             while (hi >= lo && alpha[hi] == 0)
+                                 --hi;
+                             if (lo > hi)
+                                 return;
+                             const int from = first + lo - t.left;
+                             t.first[static_cast<size_t>(r)] = static_cast<uint8_t>(from);
+                             t.count[static_cast<size_t>(r)] = static_cast<uint8_t>(hi - lo + 1);
+                             std::copy(alpha + lo, alpha + hi + 1,
+                                       t.alpha.begin() + TURNED_SYMBOL_SIDE * r + from);
+                         });
+    if (too_large)
+        return false;
+    *out = t;
+    return true;
+}
+
+bool turned_symbol_draw(const SplatSurface& s, const TurnedSymbol& t, Pixel colour)
+{
+    if (!t.fits || s.pixels == nullptr || s.width != t.surface_width || s.height != t.surface_height)
+        return false;
+    for (int r = 0; r < t.rows; ++r) {
+        const int count = t.count[static_cast<size_t>(r)];
+        if (count == 0)
+            continue;
+        const int from = t.first[static_cast<size_t>(r)];
+        Pixel* row = s.pixels + s.width * (t.top + r) + t.left + from;
+        s_kernels.blend_row(row, t.alpha.data() + TURNED_SYMBOL_SIDE * r + from, count, colour);
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 // colour_blend).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "gfx/pixel.h"
@@ -64,3 +65,28 @@ bool draw_symbol_rotated_reference(const SplatSurface& s, const SplatSurface& un
 // draw_symbol_rotated uses where they are missing), for the tests.
 bool draw_symbol_rotated_portable(const SplatSurface& s, const SplatSurface& under, const SymbolImage& symbol,
                                   Pixel colour, float x, float y, float degrees);
+
+// A symbol turned and placed once, for one drawn again and again at the
+// same place: the alpha that draw_symbol_rotated blends at each pixel of
+// the turned box, row by row, so that drawing it again only blends. The
+// colour is given when drawing.
+constexpr int TURNED_SYMBOL_SIDE = 24;  // a 16 by 16 symbol at any turn
+struct TurnedSymbol {
+    bool fits = false;  // the turned picture fits the surface; else nothing is drawn
+    int32_t surface_width = 0, surface_height = 0;  // the surface it was placed on
+    int32_t left = 0, top = 0, rows = 0;            // the box on the surface
+    // Per row: the columns with any coverage, from left + first.
+    std::array<uint8_t, TURNED_SYMBOL_SIDE> first{}, count{};
+    // Row r's alpha from TURNED_SYMBOL_SIDE * r (eight bytes of room after the last).
+    std::array<uint8_t, TURNED_SYMBOL_SIDE * TURNED_SYMBOL_SIDE + 8> alpha{};
+};
+// Turns and places the symbol for a surface of the given size, as
+// draw_symbol_rotated (s, s, ...) would. False, leaving out as it was, when
+// the turned box is larger than a TurnedSymbol holds.
+bool symbol_turn(int32_t surface_width, int32_t surface_height, const SymbolImage& symbol, float x, float y,
+                 float degrees, TurnedSymbol* out);
+// Blends it in colour over the surface's own pixels: the same pixels as
+// draw_symbol_rotated (s, s, symbol, colour, x, y, degrees). Returns
+// whether it fits (false also for a surface of another size than it was
+// placed on).
+bool turned_symbol_draw(const SplatSurface& s, const TurnedSymbol& t, Pixel colour);

@@ -15,6 +15,7 @@
 #include "gfx/point_splat.h"
 #include "gfx/sprites.h"
 #include "nav/set_value_overlays.h"
+#include "nav/traffic_cache.h"
 #include "pages/page_framework.h"
 #include "util/format.h"
 #include "util/vec_math.h"
@@ -112,12 +113,26 @@ void rings_draw(Pixel* background)
     }
 }
 
-// Link status 2 and 3 show the aircraft, anything else the small marker.
-void own_aircraft_draw(Pixel* background, uint8_t status)
+void own_aircraft_draw(Pixel* background, int32_t sprite)
 {
-    const Sprite& own = sprite_get(status == 2 || status == 3 ? SPRITE_OWNSHIP_WHITE : SPRITE_BALL_WHITE);
+    const Sprite& own = sprite_get(sprite);
     draw_sprite(background, own, 161 - own.width / 2, 161 - own.height / 2);
     fill_rect(background, SCREEN_W, SCREEN_H, 160, 20, 161, 164 - own.height / 2, COLOUR_GREY_80);
+}
+
+// The still background: black, the rings, their labels and the own aircraft
+// (link status 2 and 3 show the aircraft, anything else the small marker),
+// drawn again only when one of them changes.
+void backdrop_draw(Pixel* background, uint8_t status)
+{
+    const int32_t own = status == 2 || status == 3 ? SPRITE_OWNSHIP_WHITE : SPRITE_BALL_WHITE;
+    const TrafficBackdropKey key{s_page.range_index, own, font_for_size(10)};
+    if (traffic_backdrop_restore(background, key))
+        return;
+    gfx_fill_rect(background, 0, 0, SCREEN_W, SCREEN_H, COLOUR_BLACK);
+    rings_draw(background);
+    own_aircraft_draw(background, own);
+    traffic_backdrop_keep(background, key);
 }
 
 // What the status line says; false when no targets are drawn.
@@ -184,15 +199,24 @@ int32_t symbol_angle(const TrafficRecord& t, float up, bool* directional)
     return static_cast<int32_t>(std::lround(-up));
 }
 
+// A target's symbol, turned once for where it stands and kept while it
+// stays there; false when it does not fit the display.
+bool target_symbol_draw(Pixel* overlay, const TrafficRecord& t, TrafficSymbolUse use, int32_t sprite, Pixel colour,
+                        float x, float y, float degrees)
+{
+    if (const TurnedSymbol* turned = traffic_turned_symbol(t.index, use, sprite, x, y, degrees))
+        return turned_symbol_draw(surface(overlay), *turned, colour);
+    return draw_symbol_rotated(surface(overlay), surface(overlay), symbol(sprite), colour, x, y, degrees);
+}
+
 void trend_draw(Pixel* overlay, const TrafficRecord& t, Pixel colour, float x, float y)
 {
     if (!has(t, TRF_VERTICAL_SPEED))
         return;
     if (t.vertical_speed_fpm >= TREND_FPM)
-        draw_symbol_rotated(surface(overlay), surface(overlay), symbol(SPRITE_TRAFFIC_TREND_ARROW), colour, x, y, 0.0f);
+        target_symbol_draw(overlay, t, TrafficSymbolUse::TREND, SPRITE_TRAFFIC_TREND_ARROW, colour, x, y, 0.0f);
     else if (t.vertical_speed_fpm <= -TREND_FPM)
-        draw_symbol_rotated(surface(overlay), surface(overlay), symbol(SPRITE_TRAFFIC_TREND_ARROW), colour, x, y,
-                            180.0f);
+        target_symbol_draw(overlay, t, TrafficSymbolUse::TREND, SPRITE_TRAFFIC_TREND_ARROW, colour, x, y, 180.0f);
 }
 
 void vector_draw(Pixel* overlay, const TrafficRecord& t, float x, float y, int32_t angle)
@@ -251,8 +275,8 @@ bool target_draw(Pixel* overlay, TrafficRecord& t, float range_nm)
     const Pixel colour = target_colour(t);
     bool directional = true;
     const int32_t angle = symbol_angle(t, s_page.track_up_deg, &directional);
-    const SymbolImage sym = symbol(directional ? SPRITE_TRAFFIC_CHEVRON : SPRITE_TRAFFIC_DIAMOND);
-    if (!draw_symbol_rotated(surface(overlay), surface(overlay), sym, colour, x, y, static_cast<float>(angle)))
+    const int32_t sprite = directional ? SPRITE_TRAFFIC_CHEVRON : SPRITE_TRAFFIC_DIAMOND;
+    if (!target_symbol_draw(overlay, t, TrafficSymbolUse::TARGET, sprite, colour, x, y, static_cast<float>(angle)))
         return false;
     trend_draw(overlay, t, colour, x + 12.0f, y);
     vector_draw(overlay, t, x, y, angle);
@@ -570,6 +594,7 @@ void traffic_altitude_tag(int32_t relative_ft, char* out, int32_t size)
 void traffic_page_init()
 {
     s_page = TrafficPageState{};
+    traffic_cache_init();
     traffic_menu_init();
     if (param_get(PARAM_TRAFFIC_SOURCE) != 0)
         param_set(PARAM_TRAFFIC_SOURCE, 0);
@@ -578,10 +603,8 @@ void traffic_page_init()
 void traffic_page_draw(Pixel* overlay, Pixel* background)
 {
     traffic_menu_follow_store();
-    gfx_fill_rect(background, 0, 0, SCREEN_W, SCREEN_H, COLOUR_BLACK);
     const uint8_t status = link_status();
-    rings_draw(background);
-    own_aircraft_draw(background, status);
+    backdrop_draw(background, status);
     targets_draw(overlay, status_draw(overlay, status));
     direction_and_arc_draw(overlay);
     if (s_page.select_mode)

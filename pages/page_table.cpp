@@ -140,7 +140,7 @@ const std::array<PageEntry, PAGE_COUNT> PAGES = {{
     {MODE_ATTITUDE, attitude_page_frame, nullptr, attitude_page_handle, nullptr, attitude_status_flags, true},
     {MODE_HEADING, heading_page_frame, heading_page_watch, heading_page_handle, heading_page_apply_layout,
      heading_status_flags, false},
-    {MODE_TRAFFIC, traffic_page_frame, nullptr, traffic_page_handle, nullptr, traffic_status_flags, false},
+    {MODE_TRAFFIC, traffic_page_frame, nullptr, traffic_page_handle, nullptr, traffic_status_flags, true},
 }};
 
 } // namespace

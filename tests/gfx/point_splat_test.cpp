@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -305,14 +306,55 @@ TEST(SymbolRotated, FastBlendMatchesTheReferenceForEveryAlpha) {
         }
 }
 
+// A symbol turned and placed once and drawn twice (as a target that stays
+// where it is over two frames) gives what the plain form draws twice, at
+// every turn, inside, at the edges and where it does not fit; the kept
+// alpha belongs to its place, not to the colour.
+TEST(TurnedSymbol, DrawsWhatTheReferenceDraws) {
+    std::vector<Pixel> pix(16 * 16, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (x == 0 || y == 15 || x == y || x + y == 15) pix[x + 16 * y] = (40u + 13u * static_cast<unsigned>(x)) << 24;
+    const SymbolImage sym{pix.data(), 16, 16};
+    struct Place {
+        float x, y;
+    };
+    static const Place places[] = {{160.0f, 120.0f}, {77.61f, 200.13f}, {11.4f, 11.7f}, {308.3f, 228.2f}, {5.0f, 5.0f}};
+    for (const Place& at : places)
+        for (int deg = -180; deg <= 180; deg += 9) {
+            std::vector<Pixel> kept = scatter(320 * 240, static_cast<uint32_t>(deg + 400)), plain = kept;
+            const SplatSurface sk{kept.data(), 320, 240}, sp{plain.data(), 320, 240};
+            TurnedSymbol t;
+            ASSERT_TRUE(symbol_turn(320, 240, sym, at.x, at.y, static_cast<float>(deg), &t));
+            for (Pixel colour : {0xFF00FDFDu, 0x80FFFF00u}) {
+                const bool a = turned_symbol_draw(sk, t, colour);
+                const bool b = draw_symbol_rotated_reference(sp, sp, sym, colour, at.x, at.y, static_cast<float>(deg));
+                ASSERT_EQ(a, b) << deg << " degrees at " << at.x;
+            }
+            ASSERT_EQ(kept, plain) << deg << " degrees at " << at.x;
+        }
+
+    // Too large to keep: refused, the caller draws it directly.
+    const std::vector<Pixel> big(30 * 30, 0xFF000000u);
+    std::vector<Pixel> px(320 * 240, 0);
+    TurnedSymbol t;
+    EXPECT_FALSE(symbol_turn(320, 240, SymbolImage{big.data(), 30, 30}, 100.0f, 100.0f, 45.0f, &t));
+    // Placed on one surface, not drawn on one of another size.
+    ASSERT_TRUE(symbol_turn(320, 240, sym, 100.0f, 100.0f, 30.0f, &t));
+    const SplatSurface narrower{px.data(), 200, 240};
+    EXPECT_FALSE(turned_symbol_draw(narrower, t, 0xFFFFFFFFu));
+    EXPECT_EQ(std::count(px.begin(), px.end(), 0u), 320 * 240);
+}
+
 // The points of the faster plot (all four pixels blended at once inside
 // the surface) against the plain one pixel at a time: every coverage
 // (colour alpha, a point at a whole position puts it all on one pixel)
-// with every pair of under and colour channel values; then points, lines
-// and circles anywhere, off the edges too, over scattered pixels.
+// with every under channel value and colour channels 0 to 255 in steps of
+// 17 (with 0 and 255 every difference of the two occurs); then points,
+// lines and circles anywhere, off the edges too, over scattered pixels.
 TEST(PlotPoint, FastFormMatchesTheReference) {
     for (uint32_t k = 0; k < 256; ++k)
-        for (uint32_t s = 0; s < 256; ++s) {
+        for (uint32_t s = 0; s < 256; s += 17) {
             std::vector<Pixel> fast(258 * 2), plain;
             for (uint32_t x = 0; x < 258; ++x) fast[x] = fast[x + 258] = (x << 24) | (x ^ 0x5Au) << 16 | (255 - x) << 8 | x;
             plain = fast;

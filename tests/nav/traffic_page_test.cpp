@@ -14,6 +14,7 @@
 #include "device/param_store.h"
 #include "device/sim_devices.h"
 #include "flightdata/track_stabilisation.h"
+#include "nav/traffic_cache.h"
 #include "nav/value_box.h"
 #include "pages/display_filter.h"
 #include "pages/page_framework.h"
@@ -621,6 +622,76 @@ void reference_scene()
         t.callsign = "ZR0001";
         scene::target(t);
     }
+}
+
+// The page keeps its still background and each target's turned symbols
+// from frame to frame. After every kind of change, the frame drawn with what
+// was kept equals the frame drawn afresh: a target moved east only, north
+// only, turned, starting and stopping a climb, gone and its slot taken by a
+// target without a track at the same place and turn; the range, the font,
+// the own aircraft's place and the link status with its own symbol.
+TEST_F(TrafficPageTest, KeptPicturesGiveWhatDrawingAfreshGives)
+{
+    param_set(PARAM_TRAFFIC_FILTER, 4);
+    reference_scene();
+    // North up, so that an east move moves a symbol across only and a north
+    // move up only.
+    scene::Own own;
+    scene::ownship(own);
+    render(200);  // the arc has settled: frames repeat
+    auto expect_kept_equals_fresh = [this](const char* what) {
+        render();
+        const std::vector<Pixel> kept = frame;
+        traffic_cache_init();
+        render();
+        EXPECT_EQ(kept, frame) << what;
+    };
+    expect_kept_equals_fresh("nothing changed");
+
+    auto place = [](uint32_t address, double north, double east, int16_t track, bool has_track, int16_t vs) {
+        Target t;
+        t.address = address;
+        t.north_nm = north;
+        t.east_nm = east;
+        t.track_deg = track;
+        t.has_track = has_track;
+        t.vs_fpm = vs;
+        return scene::target(t);
+    };
+    place(0x103, 3.0, -4.0, 90, true, 1200);
+    expect_kept_equals_fresh("a target placed anew");
+    place(0x103, 3.0, -4.5, 90, true, 1200);
+    expect_kept_equals_fresh("a target moved east");
+    place(0x103, 3.4, -4.5, 90, true, 1200);
+    expect_kept_equals_fresh("a target moved north");
+    place(0x103, 3.4, -4.5, 0, true, 1200);
+    expect_kept_equals_fresh("a target turned");
+    place(0x103, 3.4, -4.5, 0, true, 0);
+    expect_kept_equals_fresh("a climb ended");
+    place(0x103, 3.4, -4.5, 0, true, -800);
+    expect_kept_equals_fresh("a descent began");
+
+    // The diamond of a target without a track stands upright with north up,
+    // like the arrow of a target flying north.
+    TrafficRecord* gone = traffic_find_by_address(0x103);
+    ASSERT_NE(gone, nullptr);
+    const uint8_t slot = gone->index;
+    traffic_remove(gone);
+    const TrafficRecord* taken = place(0x1FF, 3.4, -4.5, 0, false, -800);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->index, slot);
+    expect_kept_equals_fresh("another kind of target in the slot");
+
+    traffic_page_handle(EV_KNOB_LEFT);
+    expect_kept_equals_fresh("a longer range");
+    param_set(PARAM_UI_FONT, 1);
+    expect_kept_equals_fresh("the LCD font");
+    own.lat += 0.02;
+    scene::ownship(own);
+    expect_kept_equals_fresh("the own aircraft moved");
+    link_silence_tick(1);
+    ASSERT_EQ(link_status(), 0);
+    expect_kept_equals_fresh("no data: the own marker");
 }
 
 TEST_F(TrafficPageTest, ReferenceFramesForEveryRange)

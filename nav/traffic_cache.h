@@ -1,0 +1,38 @@
+// What the traffic page keeps from one frame to the next, so that a frame
+// in which little changed costs little: the still background (black, the
+// range rings and their labels, the own aircraft and its line) for the
+// range, own symbol and label font it was drawn with, and each target's
+// turned symbol and trend arrow for the place and turn they were drawn at.
+// Everything kept gives exactly the pixels that drawing afresh gives.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/font.h"
+#include "gfx/pixel.h"
+#include "gfx/point_splat.h"
+
+// What the still background depends on.
+struct TrafficBackdropKey {
+    int32_t range_index = -1;
+    int32_t own_sprite = -1;
+    FontId label_font = 0;
+    bool operator==(const TrafficBackdropKey&) const = default;
+};
+
+// The two symbols of a target.
+enum class TrafficSymbolUse { TARGET, TREND };
+
+// Start-up: nothing kept.
+void traffic_cache_init();
+
+// Copies the kept background into the layer; false when none is kept for key.
+bool traffic_backdrop_restore(Pixel* background, const TrafficBackdropKey& key);
+void traffic_backdrop_keep(const Pixel* background, const TrafficBackdropKey& key);
+
+// The turned sprite of the target in pool slot `slot` for this use on a
+// display-sized surface, turned again only when the sprite, the place or
+// the turn differ from the kept one. nullptr for a slot outside the pool or
+// a sprite too large to keep: the caller draws it directly.
+const TurnedSymbol* traffic_turned_symbol(int32_t slot, TrafficSymbolUse use, int32_t sprite, float x, float y,
+                                          float degrees);
