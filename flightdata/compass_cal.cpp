@@ -202,6 +202,15 @@ bool rose_compute(MagCalResult* out) {
     return result_usable(*out);
 }
 
+// A cancel request of either method: idle on this run. True when it was one.
+bool cancel_step() {
+    MagCalControl& c = s_cal.control;
+    if (c.cal_state != MAG_CAL_CANCEL) return false;
+    c.collecting = false;
+    c.cal_state = MAG_CAL_IDLE;
+    return true;
+}
+
 float axis_min(float bound, float v) { return bound < v ? bound : v; }
 float axis_max(float bound, float v) { return bound > v ? bound : v; }
 
@@ -280,6 +289,7 @@ void rose_collect(float x, float y, float z) {
 
 void rose_step() {
     MagCalControl& c = s_cal.control;
+    if (cancel_step()) return;
     switch (c.cal_state) {
     case MAG_CAL_START:
         if (!remote_mag_available() && !internal_mag_available()) {
@@ -307,10 +317,6 @@ void rose_step() {
         finish(ok, r);
         break;
     }
-    case MAG_CAL_CANCEL:
-        c.collecting = false;
-        c.cal_state = MAG_CAL_IDLE;
-        break;
     default:   // idle, done and failed stay
         break;
     }
@@ -362,6 +368,7 @@ void turn_collect(float x, float y, float z) {
 void turn_step() {
     MagCalControl& c = s_cal.control;
     TurnCalTracker& t = s_cal.turn;
+    if (cancel_step()) return;
     switch (c.cal_state) {
     case MAG_CAL_START:
         if (!internal_mag_available()) {
@@ -393,10 +400,6 @@ void turn_step() {
         finish(ok, r);
         break;
     }
-    case MAG_CAL_CANCEL:
-        c.collecting = false;
-        c.cal_state = MAG_CAL_IDLE;
-        break;
     default:
         break;
     }
