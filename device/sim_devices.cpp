@@ -1,7 +1,9 @@
 #include "device/sim_devices.h"
 
+#include "device/flight_input.h"
 #include "device/param_store.h"
 #include "util/vec_math.h"
+#include "device/run_sources.h"
 
 #include <array>
 #include <cmath>
@@ -157,6 +159,39 @@ void ground_test_follow()
     }
 }
 
+// With a flight simulator the sensors read what it sends: the value while it
+// is fresh, the last one (reported invalid) after that.
+bool flight_data() { return run_flight_data_given(); }
+
+bool fresh(FlightValue v) { return flight_input_fresh(v, s_dev.ticks); }
+
+float reading(FlightValue v) { return flight_input_last(v); }
+
+float wrap_degrees(float deg)
+{
+    float d = std::fmod(deg, 360.0f);
+    if (d < 0.0f)
+        d += 360.0f;
+    return d;
+}
+
+// The instrument's own altimeter setting applied to the simulator's pressure
+// altitude, with the same correction the fixed readings use.
+float indicated_from_pressure(float pressure_alt)
+{
+    const int32_t setting = static_cast<int32_t>(std::trunc(s_dev.baro_setting));
+    return pressure_alt + static_cast<float>(dev_baro_correction(setting) - dev_baro_correction(2992));
+}
+
+// The aircraft's own heading, without the pilot's DG adjustment: the
+// simulator's magnetic heading when it flies, else the gyro heading.
+float aircraft_heading()
+{
+    if (flight_data())
+        return dev_heading() - static_cast<float>(s_dev.heading_adjust_total);
+    return s_dev.heading - static_cast<float>(s_dev.heading_adjust_total);
+}
+
 // The field a magnetometer reads: the Earth's field at the aircraft's own
 // heading (the gyro heading without the pilot's DG adjustment), turned into
 // the sensor's axes at the given attitude, with the sensor's own errors.
@@ -164,7 +199,7 @@ Vec3 sim_mag_reading(const SimMagnetometer& mag, float roll, float pitch)
 {
     if (!s_dev.mag_field)
         return Vec3{};
-    const float yaw = (s_dev.heading - static_cast<float>(s_dev.heading_adjust_total)) * 0.017453292f;
+    const float yaw = aircraft_heading() * 0.017453292f;
     const Vec3 level{k_field_north_ut * std::cos(yaw), -k_field_north_ut * std::sin(yaw), k_field_down_ut};
     // The tilt takes the sensor's axes into the level frame; its transpose
     // takes the level field back into the sensor's axes.
@@ -314,13 +349,15 @@ void dev_set_baud(int32_t, int32_t) {}
 
 // --- Attitude, heading and magnetometers -----------------------------------
 
-float dev_roll() { return 4.0f; }
-float dev_pitch() { return 2.0f; }
-float dev_slip() { return -0.4f; }
-float dev_load_factor() { return 0.2f; }
+float dev_roll() { return flight_data() ? reading(FV_ROLL) : 4.0f; }
+float dev_pitch() { return flight_data() ? reading(FV_PITCH) : 2.0f; }
+float dev_slip() { return flight_data() ? reading(FV_SLIP) : -0.4f; }
+float dev_load_factor() { return flight_data() ? reading(FV_LOAD_FACTOR) : 0.2f; }
 
 float dev_normal_accel()
 {
+    if (flight_data())
+        return reading(FV_LOAD_FACTOR);
     // The unit's accelerometer sum at rest, kept in single precision.
     return 4.0f / 150.0f + 1.0f / 15.0f + 1.0f;
 }
@@ -338,11 +375,22 @@ float dev_remote_mag_y() { return remote_mag_reading().y; }
 float dev_remote_mag_z() { return remote_mag_reading().z; }
 float dev_remote_pitch() { return s_dev.remote_attitude_own ? s_dev.remote_pitch : dev_pitch(); }
 float dev_remote_roll() { return s_dev.remote_attitude_own ? s_dev.remote_roll : dev_roll(); }
-int32_t dev_attitude_valid() { return 1; }
-int32_t dev_alignment_complete() { return 1; }
+// Without fresh attitude from the simulator the gyros count as not aligned:
+// the pages show their failure flags.
+int32_t dev_attitude_valid() { return !flight_data() || (fresh(FV_ROLL) && fresh(FV_PITCH)) ? 1 : 0; }
+int32_t dev_alignment_complete() { return dev_attitude_valid(); }
 int32_t dev_alignment_restart() { return 0; }
 
-float dev_heading() { return s_dev.heading; }
+float dev_heading()
+{
+    if (!flight_data())
+        return s_dev.heading;
+    // The simulator's magnetic heading (true when it sends none), with the
+    // pilot's directional-gyro adjustment on top.
+    const bool magnetic = flight_input_fresh(FV_HEADING_MAG, s_dev.ticks) || !fresh(FV_HEADING_TRUE);
+    const float heading = reading(magnetic ? FV_HEADING_MAG : FV_HEADING_TRUE);
+    return wrap_degrees(heading + static_cast<float>(s_dev.heading_adjust_total));
+}
 
 void dev_heading_adjust(int32_t n)
 {
@@ -411,29 +459,47 @@ int32_t dev_baro_correction(int32_t hundredths)
     return static_cast<int32_t>(std::trunc(-fit));
 }
 
-float dev_pressure_alt() { return static_cast<float>(dev_baro_correction(2992) + 8200); }
+float dev_pressure_alt()
+{
+    if (flight_data())
+        return reading(FV_PRESSURE_ALT);
+    return static_cast<float>(dev_baro_correction(2992) + 8200);
+}
 
 int32_t dev_indicated_alt()
 {
+    if (flight_data())
+        return static_cast<int32_t>(std::lround(indicated_from_pressure(reading(FV_PRESSURE_ALT))));
     return dev_baro_correction(static_cast<int32_t>(std::trunc(s_dev.baro_setting))) + 8200;
 }
 
-float dev_density_alt() { return static_cast<float>(dev_indicated_alt() + 1000); }
+float dev_density_alt()
+{
+    if (flight_data()) {
+        // About 120 ft for every degree above the standard temperature of the
+        // pressure altitude (15 C at sea level, 1.98 C less per 1000 ft).
+        const float pa = reading(FV_PRESSURE_ALT);
+        const float isa = 15.0f - 1.98f * pa / 1000.0f;
+        return pa + 118.8f * (reading(FV_OAT) - isa);
+    }
+    return static_cast<float>(dev_indicated_alt() + 1000);
+}
+
 int32_t dev_measured_alt() { return 1000; }
-float dev_ias() { return ias_ramp_step(); }
-float dev_tas() { return ias_ramp_step() + 5.0f; }
-float dev_vs() { return 500.0f; }
-float dev_aoa() { return 15.0f; }
-float dev_oat() { return 20.0f; }
-bool dev_air_data_valid() { return true; }
-bool dev_ias_valid() { return true; }
-bool dev_tas_valid() { return true; }
-bool dev_vs_valid() { return true; }
-bool dev_aoa_valid() { return true; }
-bool dev_dalt_valid() { return true; }
+float dev_ias() { return flight_data() ? reading(FV_IAS) : ias_ramp_step(); }
+float dev_tas() { return flight_data() ? reading(FV_TAS) : ias_ramp_step() + 5.0f; }
+float dev_vs() { return flight_data() ? reading(FV_VS) : 500.0f; }
+float dev_aoa() { return flight_data() ? reading(FV_AOA) : 15.0f; }
+float dev_oat() { return flight_data() ? reading(FV_OAT) : 20.0f; }
+bool dev_air_data_valid() { return !flight_data() || fresh(FV_PRESSURE_ALT); }
+bool dev_ias_valid() { return !flight_data() || fresh(FV_IAS); }
+bool dev_tas_valid() { return !flight_data() || fresh(FV_TAS); }
+bool dev_vs_valid() { return !flight_data() || fresh(FV_VS); }
+bool dev_aoa_valid() { return !flight_data() || fresh(FV_AOA); }
+bool dev_dalt_valid() { return !flight_data() || (fresh(FV_PRESSURE_ALT) && fresh(FV_OAT)); }
 bool dev_oat_fitted() { return s_dev.oat_fitted; }
 void dev_oat_sim_set_fitted(bool fitted) { s_dev.oat_fitted = fitted; }
-bool dev_oat_valid() { return true; }
+bool dev_oat_valid() { return !flight_data() || fresh(FV_OAT); }
 
 // --- Power and display -----------------------------------------------------
 

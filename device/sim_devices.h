@@ -1,6 +1,10 @@
 // The instrument's sensors, time base, power state and transponder, as the
 // desktop system simulates them: fixed values, a few variables and simple
-// ramps, so that every page has plausible data without hardware.
+// ramps, so that every page has plausible data without hardware. When the run
+// has a flight simulator (run_flight_data_given), attitude, heading, air
+// data, load factor, angle of attack, temperature and slip read its values
+// (device/flight_input) instead, and a sensor whose values stop for a second
+// reports itself invalid.
 // The link byte transport (dev_link_read_byte, dev_link_write) belongs to the
 // host.
 #pragma once
