@@ -16,8 +16,8 @@ constexpr int32_t SOUND_OFF = 0;
 // The banner is shown while the counter is below this.
 constexpr int32_t BLINK_SHOWN_BELOW = 10;
 
-bool demo_mode_1() { return param_get_byte(PARAM_DEMO_MODE) == 1; }
-bool any_demo_mode() { return param_get_byte(PARAM_DEMO_MODE) != 0; }
+bool demo_mode_1() { return demo_mode_in_force() == 1; }
+bool any_demo_mode() { return demo_mode_in_force() != 0; }
 
 } // namespace
 

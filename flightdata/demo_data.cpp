@@ -70,12 +70,11 @@ void demo_step()
         d.pitch_dir = 1;
 }
 
+int32_t demo_mode_in_force() { return run_flight_data_given() ? 0 : param_get_byte(PARAM_DEMO_MODE); }
+
 // A GPS or a flight simulator given to the run is real navigation: it beats
 // the made-up route for the whole run, whatever DEMO MODE says.
-bool demo_nav_in_use()
-{
-    return param_get_byte(PARAM_DEMO_MODE) != 0 && !run_gps_source_given() && !run_flight_data_given();
-}
+bool demo_nav_in_use() { return demo_mode_in_force() != 0 && !run_gps_source_given(); }
 
 float demo_roll_get() { return s_demo.demo_roll; }
 float demo_pitch_get() { return s_demo.demo_pitch; }
@@ -103,7 +102,7 @@ float demo_slip_get()
     return r;
 }
 
-float demo_aoa_get() { return param_get_byte(PARAM_DEMO_MODE) == 1 ? s_demo.demo_pitch : dev_pitch(); }
+float demo_aoa_get() { return demo_mode_in_force() == 1 ? s_demo.demo_pitch : dev_pitch(); }
 
 float demo_distance_get()
 {

@@ -30,6 +30,12 @@ void demo_reset();
 // One step per rendered frame.
 void demo_step();
 
+// "DEMO MODE" as it holds for this run: the stored setting (0 off, 1 and 2
+// the demonstrations), or 0 while a flight simulator drives the sensors
+// (the setting itself is not changed). Every reader of the demonstration
+// setting asks this one function.
+int32_t demo_mode_in_force();
+
 // Whether the navigation readers (GPS fields, the heading page's GPS source,
 // HSI and arc, the heading tape's GPS mode, the bug's synchronisation, the
 // traffic page's direction) take the demonstration route below instead of

@@ -467,7 +467,7 @@ AttitudeView attitude_view_build(int32_t style)
     const float pitch_trim = static_cast<float>(param_get(PARAM_PITCH_TRIM));
     float roll = 0.0f;
     float pitch = 0.0f;
-    if (param_get_byte(PARAM_DEMO_MODE) == 1) {
+    if (demo_mode_in_force() == 1) {
         roll = demo_roll_get() + roll_trim;
         pitch = demo_pitch_get() + pitch_trim;
     } else if (dev_alignment_complete() != 0) {

@@ -319,7 +319,7 @@ void dispatch(int32_t e)
         return;
     }
 
-    if (param_get(PARAM_DEMO_MODE) != 0 && left_pressed_level() && right_pressed_level()) {
+    if (demo_mode_in_force() != 0 && left_pressed_level() && right_pressed_level()) {
         demonstration_reset();
         return;
     }

@@ -39,7 +39,7 @@ constexpr int BALL_RIGHT_STOP = BALL_COLUMN_AT_ZERO + 42;
 float slip_source()
 {
     const float trim = static_cast<float>(param_get(PARAM_SLIP_TRIM)) / 10.0f;
-    if (param_get_byte(PARAM_DEMO_MODE) == 1)
+    if (demo_mode_in_force() == 1)
         return demo_slip_get() + trim;
     if (dev_alignment_complete() != 0)
         return dev_slip() + trim;

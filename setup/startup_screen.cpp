@@ -4,6 +4,7 @@
 
 #include "device/param_store.h"
 #include "device/sim_devices.h"
+#include "flightdata/demo_data.h"
 #include "gfx/font.h"
 #include "gfx/sprites.h"
 #include "nav/value_box.h"
@@ -116,7 +117,7 @@ void startup_screen_draw(Pixel* layer) {
     }
     set_message_lines(kind);
 
-    const int32_t demo = param_get(PARAM_DEMO_MODE);
+    const int32_t demo = demo_mode_in_force();
     if (demo == 1) draw_text_centred(layer, SCREEN_W, SCREEN_H, 5, 160, 7, CYAN, "DEMO1");
     if (demo == 2) draw_text_centred(layer, SCREEN_W, SCREEN_H, 5, 160, 7, CYAN, "DEMO2");
 }
