@@ -11,6 +11,7 @@
 
 #include "device/param_store.h"
 #include "gps/gps_nav_store.h"
+#include "host/flight_nmea.h"
 #include "host/gps_byte_sink.h"
 #include "host/gpsd_client.h"
 #include "host/nmea_replay.h"
@@ -219,6 +220,7 @@ bool gps_source_open(const GpsSourceSettings& settings, uint64_t now_ms, std::st
             break;
         }
         case GpsSourceKind::File: nmea_replay_start(now_ms); break;
+        case GpsSourceKind::FlightData: flight_nmea_start(now_ms); break;
         case GpsSourceKind::None: break;
     }
     return true;
@@ -233,6 +235,7 @@ void gps_source_poll(uint64_t now_ms) {
         case GpsSourceKind::Gpsd: gpsd_client_poll(now_ms, sink); break;
         case GpsSourceKind::Serial: serial_gps_poll(now_ms, sink); break;
         case GpsSourceKind::File: nmea_replay_poll(now_ms, sink); break;
+        case GpsSourceKind::FlightData: flight_nmea_poll(now_ms, sink); break;
         case GpsSourceKind::None: break;
     }
     s_src.bytes_in += sink.used;
@@ -284,6 +287,7 @@ void gps_source_close() {
         case GpsSourceKind::Gpsd: gpsd_client_stop(); break;
         case GpsSourceKind::Serial: serial_gps_stop(); break;
         case GpsSourceKind::File: nmea_replay_stop(); break;
+        case GpsSourceKind::FlightData:
         case GpsSourceKind::None: break;
     }
     if (s_src.kind != GpsSourceKind::None) gps_nav_set_byte_reader(nullptr);

@@ -1,5 +1,6 @@
 // The GPS of the run, chosen on the command line: a gpsd daemon, a receiver on
-// a serial port, or a recorded NMEA log. Its bytes reach the instrument as on
+// a serial port, a recorded NMEA log, or the position of the flight simulator
+// that drives the sensors (host/flight_nmea). Its bytes reach the instrument as on
 // serial port 1: through the GPS store's port reader, read by gps_nav_task in
 // the input mode that "SERIAL 1" sets. Nothing in the instrument knows where
 // they come from.
@@ -13,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-enum class GpsSourceKind : uint8_t { None, Gpsd, Serial, File };
+enum class GpsSourceKind : uint8_t { None, Gpsd, Serial, File, FlightData };
 
 struct GpsSourceSettings {
     GpsSourceKind kind = GpsSourceKind::None;

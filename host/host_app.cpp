@@ -16,6 +16,7 @@
 #include "host/bezel.h"
 #include "host/builtin_art.h"
 #include "host/compositor.h"
+#include "host/flight_data_source.h"
 #include "host/gps_source.h"
 #include "host/status_line.h"
 #include "link/frame_parser.h"
@@ -83,6 +84,7 @@ uint64_t host_now_ms() {
 }
 
 bool host_create(const HostBackend& backend, const HostOptions& options) {
+    flight_data_close();
     gps_source_close();
     s_host = HostState{};
     s_host.backend = backend;
@@ -127,8 +129,13 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
     // The run's outside sources, after the stores they read.
     RunSources sources;
     sources.gps = options.gps.kind != GpsSourceKind::None;
+    sources.flight_data = options.flight_data.kind != FlightDataKind::None;
     run_sources_set(sources);
-    if (!gps_source_open(options.gps, host_now_ms(), &error)) {
+    flight_data_open(options.flight_data, host_now_ms());
+    // A flight simulator without a GPS of its own gives the GPS input its position.
+    GpsSourceSettings gps = options.gps;
+    if (sources.flight_data && gps.kind == GpsSourceKind::None) gps.kind = GpsSourceKind::FlightData;
+    if (!gps_source_open(gps, host_now_ms(), &error)) {
         host_show_message(MESSAGE_TITLE, error.c_str());
         return false;
     }
@@ -154,6 +161,8 @@ bool host_repaint_pending() { return s_host.repaint_pending; }
 
 void host_frame_tick() {
     dev_tick_advance(2);  // the tick counter counts 10 ms units
+    // A flight simulator's packets of this tick, before anything reads the sensors.
+    flight_data_poll(host_now_ms());
     // Invalidate and repaint at once: the first of the ten passes runs now,
     // before the link poll; the other nine follow from the backend's loop.
     s_host.repaint_pending = true;
@@ -199,6 +208,7 @@ void host_input(const ScriptedEvent& ev) {
 }
 
 int host_destroy() {
+    flight_data_close();
     settings_file_close();
     gps_source_close();
     link_transport_close();

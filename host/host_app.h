@@ -10,6 +10,7 @@
 
 #include "gfx/pixel.h"
 #include "host/bezel.h"         // WINDOW_W, WINDOW_H
+#include "host/flight_data_source.h"
 #include "host/gps_source.h"
 #include "host/input_script.h"
 #include "host/link_transport.h"
@@ -49,6 +50,7 @@ struct HostOptions {
     // Print every control event the instrument sees, with its time, on
     // stdout (developer option: what a key or a click does).
     bool print_events = false;
+    FlightDataSettings flight_data;
 };
 
 // WM_CREATE: the start-up sequence, with the stores from the settings file

@@ -83,3 +83,16 @@ while IFS='|' read -r file kind opts script module; do
     fi
     echo "make_pictures: $file"
 done <<<"$PICTURES"
+
+# Flown from the test sender over FlightGear's generic protocol: the state of
+# the scripted manoeuvre at 15 s (a 30-degree right bank, turning through
+# 340) held, so the picture does not depend on timing; in real time.
+sender="$(dirname "$sim")/../tools/flight_sender/flight-sender"
+[ -x "$sender" ] || { echo "make_pictures: no flight-sender at $sender (./dev build first)" >&2; exit 2; }
+fgport=$((port + 2))
+"$sender" fgfs --protocol packaging/flightgear/zr40sim.xml --to "127.0.0.1:$fgport" --seconds 12 --hold 15 >/dev/null &
+sender_pid=$!
+"$sim" --headless --no-dialogs --link-port "$port" --link-peer "127.0.0.1:$((port + 1))" \
+    --flight-data "fgfs:$fgport" --seconds 10 --screenshot docs/flight_data.png 2>/dev/null
+wait "$sender_pid"
+echo "make_pictures: docs/flight_data.png"

@@ -26,6 +26,11 @@ const char* const USAGE_TEXT =
     "                           read the GPS from gpsd (default 127.0.0.1:2947)\n"
     "  --gps DEVICE[:BAUD]      read the GPS from a serial receiver, raw 8N1 (default 4800 baud)\n"
     "  --gps-file FILE          replay a recorded NMEA log at the pace of its RMC time stamps\n"
+    "  --flight-data fgfs[:PORT]\n"
+    "                           fly from FlightGear's generic protocol (zr40sim.xml) on UDP (default 5505)\n"
+    "  --flight-data xplane[:PORT]\n"
+    "                           fly from X-Plane's UDP data output (default 49005)\n"
+    "  --flight-data-peer ADDR  also take flight data from this IPv4 host (default: this machine only)\n"
     "  --headless               run without a window, on a virtual clock\n"
     "  --seconds N              headless: simulated seconds to run (default 10, at most 86400)\n"
     "  --fast                   headless: run as fast as possible instead of in real time\n"
@@ -78,6 +83,8 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
     const char* port = nullptr;
     const char* gps = nullptr;
     const char* gps_file = nullptr;
+    const char* flight_data = nullptr;
+    const char* flight_data_peer = nullptr;
     bool headless_only = false;
     std::string headless_only_name;
     std::string window_only;
@@ -182,6 +189,10 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
             if (!value(&gps)) return false;
         } else if (arg == "--gps-file") {
             if (!value(&gps_file)) return false;
+        } else if (arg == "--flight-data") {
+            if (!value(&flight_data)) return false;
+        } else if (arg == "--flight-data-peer") {
+            if (!value(&flight_data_peer)) return false;
         } else {
             *error = "unknown option " + arg;
             return false;
@@ -212,5 +223,9 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
     if (!gps_source_parse(gps, gps_file, &gps_settings, error)) return false;
     out->headless_options.host.gps = gps_settings;
     out->window_options.host.gps = gps_settings;
+    FlightDataSettings flight_settings;
+    if (!flight_data_parse(flight_data, flight_data_peer, &flight_settings, error)) return false;
+    out->headless_options.host.flight_data = flight_settings;
+    out->window_options.host.flight_data = flight_settings;
     return true;
 }

@@ -61,6 +61,15 @@ TEST(CommandLine, OptionsAndDefaults) {
     ASSERT_TRUE(parse({"--gps", "gpsd:127.0.0.1:3000"}, &cl, &error)) << error;
     EXPECT_EQ(cl.window_options.host.gps.kind, GpsSourceKind::Gpsd);
     EXPECT_EQ(cl.headless_options.host.gps.gpsd_port, 3000);
+
+    // So does the flight simulator.
+    ASSERT_TRUE(parse({"--flight-data", "xplane:49100", "--flight-data-peer", "10.0.0.7"}, &cl, &error)) << error;
+    EXPECT_EQ(cl.window_options.host.flight_data.kind, FlightDataKind::XPlane);
+    EXPECT_EQ(cl.headless_options.host.flight_data.port, 49100);
+    EXPECT_EQ(cl.headless_options.host.flight_data.peer_addr, 0x0A000007u);
+    ASSERT_TRUE(parse({"--flight-data", "fgfs"}, &cl, &error)) << error;
+    EXPECT_EQ(cl.headless_options.host.flight_data.port, 5505);
+    EXPECT_EQ(cl.headless_options.host.flight_data.peer_addr, 0u);
 }
 
 TEST(CommandLine, WindowAndSettingsOptions) {
@@ -118,6 +127,11 @@ TEST(CommandLine, RefusesBadInput) {
         {"--gps"},
         {"--gps", "gpsd:nowhere"},
         {"--gps", "/dev/ttyUSB0", "--gps-file", "log.nmea"},
+        {"--flight-data", "msfs"},
+        {"--flight-data", "fgfs:0"},
+        {"--flight-data", "xplane:"},
+        {"--flight-data-peer", "127.0.0.1"},  // without --flight-data
+        {"--flight-data", "fgfs", "--flight-data-peer", "host.example"},
     };
     for (const auto& args : bad) {
         CommandLine cl;

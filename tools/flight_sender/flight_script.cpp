@@ -23,14 +23,14 @@ struct Segment {
 
 const Segment ROUND[] = {
     {0.0, 0.0, 0.0},      // straight and level on 300
-    {15.0, 30.0, 0.0},    // right turn through north, about 5.5 degrees a second
-    {37.0, 0.0, 0.0},     // roll out near 060
-    {45.0, 0.0, 700.0},   // climb
-    {75.0, 0.0, 0.0},     // level off
-    {85.0, -30.0, 0.0},   // left turn back through north
-    {107.0, 0.0, 0.0},    // roll out near 300
-    {115.0, 0.0, -700.0}, // descend back to the start altitude
-    {145.0, 0.0, 0.0},
+    {5.0, 30.0, 0.0},     // right turn through north (about 15 s), 5.5 degrees a second
+    {27.0, 0.0, 0.0},     // roll out near 060
+    {32.0, 0.0, 700.0},   // climb
+    {52.0, 0.0, 0.0},     // level off
+    {57.0, -30.0, 0.0},   // left turn back through north
+    {79.0, 0.0, 0.0},     // roll out near 300
+    {84.0, 0.0, -700.0},  // descend back to the start altitude
+    {104.0, 0.0, 0.0},
 };
 
 const Segment& segment_at(double t) {

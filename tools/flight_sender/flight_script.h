@@ -32,7 +32,7 @@ struct FlightState {
 };
 
 // The length of one round of the script.
-constexpr double SCRIPT_ROUND_S = 150.0;
+constexpr double SCRIPT_ROUND_S = 110.0;
 
 // The state at time t (seconds, t >= 0), integrated from the start.
 class FlightScript {

@@ -1,0 +1,220 @@
+// A flight simulator through the host, on a virtual clock, with packets sent
+// over loopback: the sensors and the GPS input follow it, damaged packets
+// change nothing, a silence of a second fails the sensors and is said once,
+// and demonstration mode is off for the run while the stored setting stays.
+#include "host/flight_data_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/param_store.h"
+#include "device/sim_devices.h"
+#include "flightdata/demo_data.h"
+#include "gps/gps_nav_store.h"
+#include "host/host_app.h"
+#include "tests/support/udp_socket.h"
+
+namespace {
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// roll, pitch, heading true, heading magnetic, IAS, TAS, pressure altitude,
+// vertical speed, slip, load factor, AOA, OAT, latitude, longitude, track,
+// ground speed, pressure setting, altitude.
+std::string fgfs_line(double roll, double baro = 29.92) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%.3f,5.000,10.000,8.000,110.00,115.00,3000.0,700.0,-0.250,1.155,4.62,9.0,52.3000000,4.7600000,"
+                  "10.00,115.00,%.2f,3010.0\n",
+                  roll, baro);
+    return line;
+}
+
+std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+struct FlightThroughHost : ::testing::Test {
+    static uint64_t s_now;
+    static uint64_t clock() { return s_now; }
+    TestUdpSocket sender;
+    uint16_t port = 0;
+    std::string said;
+    // Sent every 40 ms of virtual time while set (25 Hz, as FlightGear is told).
+    std::function<std::vector<uint8_t>()> stream;
+
+    void start(FlightDataKind kind, bool flight_data = true) {
+        s_now = 0;
+        port = free_udp_port();
+        HostBackend backend;
+        backend.show_message = [](const char*, const char*) {};
+        backend.clock_ms = clock;
+        HostOptions options;
+        options.link.local_port = 0;
+        if (flight_data) {
+            options.flight_data.kind = kind;
+            options.flight_data.port = port;
+        }
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(host_create(backend, options));
+        host_paint_pass();
+    }
+    void run_to(uint64_t end_ms) {
+        while (s_now + 20 <= end_ms) {
+            s_now += 20;
+            if (stream && s_now % 40 == 0) sender.send_to(port, stream());
+            host_frame_tick();
+            while (host_repaint_pending()) host_paint_pass();
+            if (s_now % 1000 == 0) host_second_tick();
+        }
+    }
+    void finish() {
+        host_destroy();
+        said = testing::internal::GetCapturedStderr();
+    }
+};
+uint64_t FlightThroughHost::s_now = 0;
+
+TEST_F(FlightThroughHost, FlightGearDrivesSensorsAndGpsThroughDamageAndSilence) {
+    start(FlightDataKind::FlightGear);
+    int k = 0;
+    // Every fifth packet is damaged: a short line, binary junk, an absurd roll.
+    stream = [&]() {
+        ++k;
+        if (k % 5 == 1) return bytes("1,2,3\n");
+        if (k % 5 == 2) return std::vector<uint8_t>{0xFF, 0x00, 0x7E, 0x01};
+        if (k % 5 == 3) return bytes(fgfs_line(999.0));
+        return bytes(fgfs_line(30.0));
+    };
+    run_to(3000);
+    EXPECT_EQ(dev_roll(), 30.0f);
+    EXPECT_EQ(dev_pitch(), 5.0f);
+    EXPECT_EQ(dev_heading(), 8.0f);
+    EXPECT_EQ(dev_attitude_valid(), 1);
+    EXPECT_TRUE(dev_air_data_valid());
+    // Its position reaches the GPS input as sentences: 10 true less 2 east.
+    EXPECT_TRUE(gps_nav_position_valid());
+    EXPECT_NEAR(gps_nav_latitude_deg(), 52.3, 1e-4);
+    EXPECT_NEAR(gps_nav_longitude_deg(), 4.76, 1e-4);
+    EXPECT_EQ(gps_nav_track_deg(), 8.0f);
+    EXPECT_EQ(gps_nav_ground_speed_kt(), 115);
+
+    stream = nullptr;  // the simulator stops
+    run_to(3900);
+    EXPECT_EQ(dev_attitude_valid(), 1);  // not yet a second
+    run_to(4200);
+    EXPECT_EQ(dev_attitude_valid(), 0);
+    EXPECT_EQ(dev_alignment_complete(), 0);
+    EXPECT_FALSE(dev_air_data_valid());
+    run_to(8000);
+    stream = [&]() { return bytes(fgfs_line(-15.0)); };
+    run_to(9000);
+    EXPECT_EQ(dev_attitude_valid(), 1);
+    EXPECT_EQ(dev_roll(), -15.0f);
+    const FlightDataStats stats = flight_data_stats();
+    finish();
+    // 75 packets in the first 3 s, 3 in 5 taken (the absurd roll drops only the
+    // roll), then 25 good ones.
+    EXPECT_EQ(stats.packets, 45u + 25u);
+    EXPECT_EQ(stats.refused, 30u);  // the short lines and the junk
+    EXPECT_EQ(count_of(said, "FLIGHT DATA: listening for FlightGear on 127.0.0.1 UDP port " + std::to_string(port) +
+                                 "; DEMO MODE is off for this run"),
+              1u)
+        << said;
+    EXPECT_EQ(count_of(said, "FLIGHT DATA: receiving FlightGear"), 1u) << said;
+    EXPECT_EQ(count_of(said, "ignoring packets that are not FlightGear lines"), 1u) << said;
+    EXPECT_EQ(count_of(said, "FLIGHT DATA: no data from FlightGear for 1 s"), 1u) << said;
+    EXPECT_EQ(count_of(said, "FLIGHT DATA: FlightGear data again"), 1u) << said;
+}
+
+TEST_F(FlightThroughHost, SimulatorsPressureSettingIsFollowedWhenItChanges) {
+    start(FlightDataKind::FlightGear);
+    double baro = 30.12;
+    stream = [&]() { return bytes(fgfs_line(0.0, baro)); };
+    run_to(200);
+    EXPECT_FLOAT_EQ(dev_baro_setting(), 30.12f);
+    dev_baro_adjust(-10);  // the pilot sets 30.02 on the instrument
+    run_to(400);
+    EXPECT_FLOAT_EQ(dev_baro_setting(), 30.02f);  // the simulator's setting has not changed
+    baro = 29.92;
+    run_to(600);
+    EXPECT_FLOAT_EQ(dev_baro_setting(), 29.92f);
+    finish();
+}
+
+TEST_F(FlightThroughHost, XPlaneDataPacketsDriveTheSensors) {
+    start(FlightDataKind::XPlane);
+    stream = []() {
+        std::vector<uint8_t> p{'D', 'A', 'T', 'A', '*'};
+        auto record = [&](int32_t set, std::vector<float> f) {
+            f.resize(8, -999.0f);
+            for (int i = 0; i < 4; ++i) p.push_back(static_cast<uint8_t>(set >> (8 * i)));
+            for (float x : f) {
+                uint32_t b;
+                std::memcpy(&b, &x, 4);
+                for (int i = 0; i < 4; ++i) p.push_back(static_cast<uint8_t>(b >> (8 * i)));
+            }
+        };
+        record(17, {-3.0f, -25.0f, 181.0f, 179.5f});
+        record(3, {95.0f, -999, 99.0f, 101.0f});
+        return p;
+    };
+    run_to(1000);
+    EXPECT_EQ(dev_roll(), -25.0f);
+    EXPECT_EQ(dev_pitch(), -3.0f);
+    EXPECT_EQ(dev_heading(), 179.5f);
+    EXPECT_EQ(dev_ias(), 95.0f);
+    EXPECT_TRUE(dev_ias_valid());
+    EXPECT_FALSE(dev_air_data_valid());  // no pressure altitude in these packets
+    finish();
+    EXPECT_EQ(count_of(said, "FLIGHT DATA: receiving X-Plane"), 1u) << said;
+}
+
+// The cyan "DEMO1" tag of the start-up screen, top centre of the display.
+int demo_tag_pixels() {
+    const Pixel* f = host_display_frame();
+    int n = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 130; x < 190; ++x) {
+            const Pixel p = f[x + SCREEN_W * y];
+            if (((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) > 0xA0 && (p & 0xFF) > 0xA0) ++n;
+        }
+    return n;
+}
+
+TEST_F(FlightThroughHost, DemonstrationIsOffForTheRunAndItsResetIgnored) {
+    // The demonstration flight steps every frame either way; only its reset
+    // (both buttons held) tells the two runs apart.
+    float after[2] = {};
+    for (const bool flight_data : {false, true}) {
+        start(FlightDataKind::FlightGear, flight_data);
+        run_to(1000);
+        const int tag = demo_tag_pixels();
+        EXPECT_EQ(param_get(PARAM_DEMO_MODE), 1) << "the stored setting is kept";
+        EXPECT_EQ(demo_mode_in_force(), flight_data ? 0 : 1);
+        EXPECT_EQ(demo_nav_in_use(), !flight_data);
+        run_to(20000);
+        host_mouse(true, 176, 404);
+        host_mouse(true, 291, 404);
+        run_to(21500);
+        host_mouse(false, 176, 404);
+        host_mouse(false, 291, 404);
+        after[flight_data] = demo_roll_get();
+        finish();
+        if (flight_data) {
+            EXPECT_EQ(tag, 0) << "no DEMO1 tag while the simulator flies";
+        } else {
+            EXPECT_GT(tag, 5) << "the DEMO1 tag";
+        }
+    }
+    EXPECT_NE(after[0], after[1]) << "the reset ran in both runs, or in neither";
+}
+
+}  // namespace
