@@ -53,8 +53,8 @@ static Fields s_fields;
 
 namespace {
 
-bool demo_any() { return param_get_byte(PARAM_DEMO_MODE) != 0; }
-bool demo_1() { return param_get_byte(PARAM_DEMO_MODE) == 1; }
+bool demo_any() { return demo_mode_in_force() != 0; }
+bool demo_1() { return demo_mode_in_force() == 1; }
 
 // The label sits a little towards the middle of the display in the upper
 // quarters and further out in the lower right one.

@@ -34,8 +34,8 @@ constexpr int32_t IAS_MAX_SHOWN = 400;
 constexpr float KNOTS_TO_MPH = 1.15078f;
 constexpr float GAUGE_RADIUS = 75.0f;  // the G gauge and the trend arc
 
-bool demo_1() { return param_get_byte(PARAM_DEMO_MODE) == 1; }
-bool any_demo() { return param_get_byte(PARAM_DEMO_MODE) != 0; }
+bool demo_1() { return demo_mode_in_force() == 1; }
+bool any_demo() { return demo_mode_in_force() != 0; }
 bool vintage(const FieldContext& c) { return c.style == STYLE_VINTAGE; }
 
 Pixel with_alpha(Pixel c, int32_t alpha) { return (c & 0x00FFFFFFu) | (static_cast<Pixel>(alpha) << 24); }

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 
 #include "device/flight_input.h"
 #include "device/sim_devices.h"
+#include "host/decimal_text.h"
 #include "host/fgfs_generic.h"
 #include "host/status_line.h"
 #include "host/xplane_data.h"
@@ -51,12 +52,9 @@ void report(uint64_t now_ms, const char* format) {
     status_line_post(text, now_ms);
 }
 
-bool parse_port(const char* text, uint16_t* out) {
-    if (text == nullptr || *text < '0' || *text > '9') return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < 1 || v > 65535) return false;
+bool parse_port(std::string_view text, uint16_t* out) {
+    int64_t v = 0;
+    if (!decimal_int_parse(text, 1, 65535, &v)) return false;
     *out = static_cast<uint16_t>(v);
     return true;
 }
@@ -180,7 +178,7 @@ bool flight_data_parse(const char* value, const char* peer, FlightDataSettings* 
         *error = "--flight-data needs fgfs[:PORT] or xplane[:PORT], not \"" + v + "\"";
         return false;
     }
-    if (colon != std::string::npos && !parse_port(v.c_str() + colon + 1, &out->port)) {
+    if (colon != std::string::npos && !parse_port(std::string_view(v).substr(colon + 1), &out->port)) {
         *error = "--flight-data " + kind + ":PORT needs a port from 1 to 65535, not \"" + v.substr(colon + 1) + "\"";
         return false;
     }

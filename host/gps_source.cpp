@@ -3,14 +3,13 @@
 #include <arpa/inet.h>
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "device/param_store.h"
 #include "gps/gps_nav_store.h"
+#include "host/decimal_text.h"
 #include "host/flight_nmea.h"
 #include "host/gps_byte_sink.h"
 #include "host/gpsd_client.h"
@@ -90,16 +89,6 @@ void watch_talkers(const uint8_t* bytes, size_t n) {
     }
 }
 
-bool parse_decimal(const char* text, unsigned long lo, unsigned long hi, unsigned long* out) {
-    if (text == nullptr || *text < '0' || *text > '9') return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    *out = v;
-    return true;
-}
-
 bool parse_gpsd(const std::string& value, GpsSourceSettings* out, std::string* error) {
     // gpsd, gpsd:HOST or gpsd:HOST:PORT
     out->kind = GpsSourceKind::Gpsd;
@@ -118,8 +107,8 @@ bool parse_gpsd(const std::string& value, GpsSourceSettings* out, std::string* e
         out->gpsd_addr = ntohl(a.s_addr);
     }
     if (colon != std::string::npos) {
-        unsigned long port = 0;
-        if (!parse_decimal(rest.c_str() + colon + 1, 1, 65535, &port)) {
+        int64_t port = 0;
+        if (!decimal_int_parse(rest.substr(colon + 1), 1, 65535, &port)) {
             *error = "--gps gpsd:HOST:PORT needs a port from 1 to 65535, not \"" + rest.substr(colon + 1) + "\"";
             return false;
         }
@@ -138,8 +127,8 @@ bool parse_serial(const std::string& value, GpsSourceSettings* out, std::string*
         return false;
     }
     if (colon != std::string::npos) {
-        unsigned long baud = 0;
-        if (!parse_decimal(value.c_str() + colon + 1, 1, 4000000, &baud) ||
+        int64_t baud = 0;
+        if (!decimal_int_parse(value.substr(colon + 1), 1, 4000000, &baud) ||
             !serial_gps_baud_supported(static_cast<uint32_t>(baud))) {
             *error = "--gps " + out->path + ":BAUD needs one of 1200, 2400, 4800, 9600, 19200, 38400, 57600, "
                      "115200, 230400, not \"" + value.substr(colon + 1) + "\"";

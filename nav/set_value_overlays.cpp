@@ -81,7 +81,7 @@ void set_value_overlays_init() { s_ov = SetValueOverlays{}; }
 
 int32_t current_altitude_ft()
 {
-    return param_get_byte(PARAM_DEMO_MODE) == 1 ? demo_indicated_alt_get() : dev_indicated_alt();
+    return demo_mode_in_force() == 1 ? demo_indicated_alt_get() : dev_indicated_alt();
 }
 
 // --- Heading bug ----------------------------------------------------------------
@@ -298,7 +298,7 @@ void selected_alt_store() { param_set(PARAM_SELECTED_ALT, s_ov.selected_alt_ft);
 int32_t vs_target_from_current()
 {
     float vs = 0.0f;
-    if (param_get_byte(PARAM_DEMO_MODE) == 1)
+    if (demo_mode_in_force() == 1)
         vs = static_cast<float>(demo_vs_get());
     else if (dev_vs_valid())
         vs = dev_vs();
