@@ -39,10 +39,11 @@ int32_t demo_mode_in_force();
 // Whether the navigation readers (GPS fields, the heading page's GPS source,
 // HSI and arc, the heading tape's GPS mode, the bug's synchronisation, the
 // traffic page's direction) take the demonstration route below instead of
-// the GPS navigation store and the link's ownship: any DEMO MODE other than
-// 0, unless the run has a GPS or a flight simulator (then never, for the
-// whole run; the attitude and air data still follow DEMO MODE, and the
-// stored setting is kept). Every such reader asks this one function.
+// the GPS navigation store and the link's ownship: any DEMO MODE in force
+// other than 0, unless the run has a GPS (then never, for the whole run; the
+// attitude and air data still follow DEMO MODE, and the stored setting is
+// kept). With a flight simulator no DEMO MODE is in force at all. Every such
+// reader asks this one function.
 bool demo_nav_in_use();
 
 // Several getters advance a filter of their own on every call: a value read

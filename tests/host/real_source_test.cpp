@@ -259,10 +259,10 @@ TEST(RealSourceBeatsDemonstration, StartUpTagShowsTheDemonstrationInUse) {
 
 // The whole instrument through the host on a virtual clock, on the heading
 // page's HSI layout (GS, TRK, WPT, the HSI, DIST, BRG, XTE), for the first
-// 80 seconds of the recorded flight: from 12:00:42 to 12:01:25 it flies
-// straight, track 59.2 true (57.2 magnetic with the log's variation of 2.0 E).
+// 50 seconds of the recorded flight: from 12:00:32 to 12:00:57 it flies
+// straight, track 59.3 true (57.3 magnetic with the log's variation of 2.0 E).
 const std::string kTrack = std::string(ZR_SOURCE_DIR) + "/tests/data/nmea/flight_track.nmea";
-constexpr uint64_t kRunMs = 80000;
+constexpr uint64_t kRunMs = 50000;
 
 struct HostRun {
     std::vector<Pixel> frame;
@@ -309,8 +309,8 @@ TEST(RealSourceThroughTheHost, RecordedLogFliesTheGpsFieldsAndTheHsiWithDemoMode
     const HostRun with_log = run_host(true, {});
     EXPECT_EQ(with_log.demo_mode, 1) << "DEMO MODE stays at its default";
     EXPECT_FALSE(with_log.demo_nav);
-    EXPECT_NEAR(with_log.heading.shown_heading, 57.2f, 0.5f) << "the log's track";
-    EXPECT_NEAR(with_log.heading.shown_distance_nm, rmb_distance_before("120120"), 0.15) << "the log's distance";
+    EXPECT_NEAR(with_log.heading.shown_heading, 57.3f, 0.5f) << "the log's track";
+    EXPECT_NEAR(with_log.heading.shown_distance_nm, rmb_distance_before("120050"), 0.15) << "the log's distance";
 
     // The frame is the one the log draws with DEMO MODE off: the same fields
     // and HSI, pixel for pixel.
@@ -321,7 +321,7 @@ TEST(RealSourceThroughTheHost, RecordedLogFliesTheGpsFieldsAndTheHsiWithDemoMode
     const HostRun route = run_host(false, {});
     EXPECT_TRUE(route.demo_nav);
     EXPECT_FALSE(route.frame == with_log.frame);
-    EXPECT_GT(std::fabs(route.heading.shown_heading - 57.2f), 5.0f);
+    EXPECT_GT(std::fabs(route.heading.shown_heading - 57.3f), 5.0f);
     EXPECT_NEAR(route.heading.shown_desired_track, 24.0f, 0.5f) << "the route's desired track";
 }
 
