@@ -22,6 +22,7 @@
 #include "host/fgfs_generic.h"
 #include "host/flight_data_source.h"
 #include "host/xplane_data.h"
+#include "tests/support/xplane_packet.h"
 
 namespace {
 
@@ -30,24 +31,15 @@ const std::string kLine =
     "10.25,115.00,29.92,3010.0\n";
 
 std::vector<uint8_t> xplane_packet() {
-    std::vector<uint8_t> p{'D', 'A', 'T', 'A', '*'};
-    auto record = [&](int32_t set, std::vector<float> f) {
-        f.resize(8, -999.0f);
-        for (int i = 0; i < 4; ++i) p.push_back(static_cast<uint8_t>(set >> (8 * i)));
-        for (float x : f) {
-            uint32_t b;
-            std::memcpy(&b, &x, 4);
-            for (int i = 0; i < 4; ++i) p.push_back(static_cast<uint8_t>(b >> (8 * i)));
-        }
-    };
-    record(3, {110, 109, 115, 118});
-    record(4, {0.17f, -999, 700, -999, 1.15f});
-    record(6, {26.9f, 9.0f});
-    record(7, {29.92f});
-    record(17, {5.5f, 30.0f, 10.25f, 8.25f});
-    record(18, {4.6f, 0.1f, 12.0f, 1.0f, -999, -999, -999, -0.25f});
-    record(20, {52.3f, 4.76f, 3010, 2900, 0, 3000});
-    return p;
+    XplanePacket p;
+    p.record(3, {110, 109, 115, 118})
+        .record(4, {0.17f, -999, 700, -999, 1.15f})
+        .record(6, {26.9f, 9.0f})
+        .record(7, {29.92f})
+        .record(17, {5.5f, 30.0f, 10.25f, 8.25f})
+        .record(18, {4.6f, 0.1f, 12.0f, 1.0f, -999, -999, -999, -0.25f})
+        .record(20, {52.3f, 4.76f, 3010, 2900, 0, 3000});
+    return p.bytes;
 }
 
 void set_up_device() {
@@ -68,26 +60,26 @@ float read_sensors() {
            (dev_air_data_valid() ? 1.0f : 0.0f);
 }
 
-void BM_FgfsParseAndHandOver(benchmark::State& state) {
+// One packet a frame: parse, hand over, and what the frame reads.
+template <typename Parse>
+void parse_and_hand_over(benchmark::State& state, Parse parse) {
     set_up_device();
     for (auto _ : state) {
         FlightFrame f;
-        fgfs_generic_parse(kLine.data(), kLine.size(), f);
+        parse(f);
         flight_input_update(f, dev_ticks());
         benchmark::DoNotOptimize(read_sensors());
     }
 }
+
+void BM_FgfsParseAndHandOver(benchmark::State& state) {
+    parse_and_hand_over(state, [](FlightFrame& f) { fgfs_generic_parse(kLine.data(), kLine.size(), f); });
+}
 BENCHMARK(BM_FgfsParseAndHandOver);
 
 void BM_XplaneParseAndHandOver(benchmark::State& state) {
-    set_up_device();
     const std::vector<uint8_t> p = xplane_packet();
-    for (auto _ : state) {
-        FlightFrame f;
-        xplane_data_parse(p.data(), p.size(), f);
-        flight_input_update(f, dev_ticks());
-        benchmark::DoNotOptimize(read_sensors());
-    }
+    parse_and_hand_over(state, [&](FlightFrame& f) { xplane_data_parse(p.data(), p.size(), f); });
 }
 BENCHMARK(BM_XplaneParseAndHandOver);
 

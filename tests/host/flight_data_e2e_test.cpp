@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/text_search.h"
 #include "tests/support/udp_socket.h"
 
 namespace {
@@ -25,19 +26,6 @@ const std::string kZr40sim = std::string(ZR_BINARY_DIR) + "/host/zr40sim";
 const std::string kZrlinkSim = std::string(ZR_BINARY_DIR) + "/tools/zrlink_sim/zrlink-sim";
 const std::string kSender = std::string(ZR_BINARY_DIR) + "/tools/flight_sender/flight-sender";
 const std::string kProtocol = std::string(ZR_SOURCE_DIR) + "/packaging/flightgear/zr40sim.xml";
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 struct Attitude {
     double t, roll, pitch, heading;

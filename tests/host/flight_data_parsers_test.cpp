@@ -12,6 +12,7 @@
 #include "device/sim_devices.h"
 #include "host/fgfs_generic.h"
 #include "host/xplane_data.h"
+#include "tests/support/xplane_packet.h"
 
 namespace {
 
@@ -105,23 +106,6 @@ TEST(FgfsGeneric, LinesOfAnotherShapeAreRefusedWhole) {
         }
     }
 }
-
-// An X-Plane DATA packet, built here from the data-set table.
-struct XplanePacket {
-    std::vector<uint8_t> bytes{'D', 'A', 'T', 'A', '*'};
-    void record(int32_t set, std::vector<float> fields) {
-        fields.resize(8, -999.0f);
-        auto put = [&](uint32_t v) {
-            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        };
-        put(static_cast<uint32_t>(set));
-        for (float x : fields) {
-            uint32_t b;
-            std::memcpy(&b, &x, 4);
-            put(b);
-        }
-    }
-};
 
 TEST(XplaneData, SetsGiveTheirValues) {
     XplanePacket p;

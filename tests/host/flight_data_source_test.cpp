@@ -16,16 +16,12 @@
 #include "device/sim_devices.h"
 #include "flightdata/demo_data.h"
 #include "gps/gps_nav_store.h"
-#include "host/host_app.h"
+#include "tests/support/text_search.h"
 #include "tests/support/udp_socket.h"
+#include "tests/support/virtual_clock_host.h"
+#include "tests/support/xplane_packet.h"
 
 namespace {
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 // roll, pitch, heading true, heading magnetic, IAS, TAS, pressure altitude,
 // vertical speed, slip, load factor, AOA, OAT, latitude, longitude, track,
@@ -41,46 +37,26 @@ std::string fgfs_line(double roll, double baro = 29.92) {
 
 std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-struct FlightThroughHost : ::testing::Test {
-    static uint64_t s_now;
-    static uint64_t clock() { return s_now; }
+struct FlightThroughHost : ::testing::Test, VirtualClockHost {
     TestUdpSocket sender;
     uint16_t port = 0;
-    std::string said;
     // Sent every 40 ms of virtual time while set (25 Hz, as FlightGear is told).
     std::function<std::vector<uint8_t>()> stream;
 
     void start(FlightDataKind kind, bool flight_data = true) {
-        s_now = 0;
         port = free_udp_port();
-        HostBackend backend;
-        backend.show_message = [](const char*, const char*) {};
-        backend.clock_ms = clock;
         HostOptions options;
         options.link.local_port = 0;
         if (flight_data) {
             options.flight_data.kind = kind;
             options.flight_data.port = port;
         }
-        testing::internal::CaptureStderr();
-        ASSERT_TRUE(host_create(backend, options));
-        host_paint_pass();
-    }
-    void run_to(uint64_t end_ms) {
-        while (s_now + 20 <= end_ms) {
-            s_now += 20;
-            if (stream && s_now % 40 == 0) sender.send_to(port, stream());
-            host_frame_tick();
-            while (host_repaint_pending()) host_paint_pass();
-            if (s_now % 1000 == 0) host_second_tick();
-        }
-    }
-    void finish() {
-        host_destroy();
-        said = testing::internal::GetCapturedStderr();
+        each_tick = [this](uint64_t now) {
+            if (stream && now % 40 == 0) sender.send_to(port, stream());
+        };
+        VirtualClockHost::start(options);
     }
 };
-uint64_t FlightThroughHost::s_now = 0;
 
 TEST_F(FlightThroughHost, FlightGearDrivesSensorsAndGpsThroughDamageAndSilence) {
     start(FlightDataKind::FlightGear);
@@ -152,19 +128,9 @@ TEST_F(FlightThroughHost, SimulatorsPressureSettingIsFollowedWhenItChanges) {
 TEST_F(FlightThroughHost, XPlaneDataPacketsDriveTheSensors) {
     start(FlightDataKind::XPlane);
     stream = []() {
-        std::vector<uint8_t> p{'D', 'A', 'T', 'A', '*'};
-        auto record = [&](int32_t set, std::vector<float> f) {
-            f.resize(8, -999.0f);
-            for (int i = 0; i < 4; ++i) p.push_back(static_cast<uint8_t>(set >> (8 * i)));
-            for (float x : f) {
-                uint32_t b;
-                std::memcpy(&b, &x, 4);
-                for (int i = 0; i < 4; ++i) p.push_back(static_cast<uint8_t>(b >> (8 * i)));
-            }
-        };
-        record(17, {-3.0f, -25.0f, 181.0f, 179.5f});
-        record(3, {95.0f, -999, 99.0f, 101.0f});
-        return p;
+        XplanePacket p;
+        p.record(17, {-3.0f, -25.0f, 181.0f, 179.5f}).record(3, {95.0f, -999, 99.0f, 101.0f});
+        return p.bytes;
     };
     run_to(1000);
     EXPECT_EQ(dev_roll(), -25.0f);

@@ -23,17 +23,12 @@
 #include "host/app_init.h"
 #include "host/host_app.h"
 #include "host/status_line.h"
+#include "tests/support/text_search.h"
 #include "tests/support/virtual_clock_host.h"
 
 namespace {
 
 const std::string kTrack = std::string(ZR_SOURCE_DIR) + "/tests/data/nmea/flight_track.nmea";
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 TEST(GpsSourceOptions, ValuesOfGpsAndGpsFile) {
     struct Row {
@@ -132,7 +127,6 @@ TEST(GpsSourceSettingsRule, NavSourceNoneReadsSerial1AndOtherSettingsSayWhatToCh
 struct GpsThroughHost : ::testing::Test, VirtualClockHost {
     void start(const GpsSourceSettings& gps) {
         HostOptions options;
-        options.link.local_port = 0;
         options.gps = gps;
         VirtualClockHost::start(options);
     }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/text_search.h"
 #include "tests/support/udp_socket.h"
 
 namespace {
@@ -29,19 +30,6 @@ namespace {
 const std::string kZr40sim = std::string(ZR_BINARY_DIR) + "/host/zr40sim";
 const std::string kSamples = std::string(ZR_SOURCE_DIR) + "/tests/data/nmea/samples.txt";
 const std::string kTrack = std::string(ZR_SOURCE_DIR) + "/tests/data/nmea/flight_track.nmea";
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 bool on_path(const char* program) {
     const std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";

@@ -2,12 +2,14 @@
 // 20 ms with the paint passes it owes, the second tick on each whole second,
 // the mouse events of an input script when it is due (as the headless runner
 // replays them), the instrument's pauses as time passing, and what the run
-// said on stderr.
+// said on stderr. each_tick, when set, runs before each frame tick (a
+// test's own sender, for example).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@ public:
             // frame or two; their ticks run together, as window timers do.
             s_now += 20 - s_now % 20;
             deliver_due_events();
+            if (each_tick) each_tick(s_now);
             host_frame_tick();
             while (host_repaint_pending()) {
                 deliver_due_events();
@@ -55,6 +58,7 @@ public:
         said = testing::internal::GetCapturedStderr();
     }
     std::string said;
+    std::function<void(uint64_t now_ms)> each_tick;
 
 private:
     void deliver_due_events() {
