@@ -102,6 +102,30 @@ TEST_F(FlightInputTest, ValuesStoppingForASecondReadAsFailedAndComeBack) {
     EXPECT_TRUE(dev_air_data_valid());
 }
 
+TEST_F(FlightInputTest, MagnetometersReadTheFieldAtTheSimulatorsHeading) {
+    // At magnetic north, in the fixed devices' attitude (roll 4, pitch 2),
+    // the simulator's aircraft reads like the simulated gyro at north.
+    FlightFrame north;
+    north.set_checked(FV_ROLL, 4);
+    north.set_checked(FV_PITCH, 2);
+    north.set_checked(FV_HEADING_MAG, 0);
+    send(north);
+    const float x0 = dev_mag_x(), y0 = dev_mag_y();
+    run_sources_init();
+    dev_init();
+    EXPECT_FLOAT_EQ(dev_mag_x(), x0);
+    EXPECT_FLOAT_EQ(dev_mag_y(), y0);
+    // Turned to east, the horizontal field moves from the X axis to the Y axis.
+    RunSources s;
+    s.flight_data = true;
+    run_sources_set(s);
+    FlightFrame east = north;
+    east.set_checked(FV_HEADING_MAG, 90);
+    send(east);
+    EXPECT_GT(std::fabs(dev_mag_y() - y0), 10.0f);
+    EXPECT_GT(std::fabs(dev_mag_x() - x0), 10.0f);
+}
+
 TEST_F(FlightInputTest, NothingReceivedIsASensorFailureFromTheStart) {
     EXPECT_EQ(dev_attitude_valid(), 0);
     EXPECT_FALSE(dev_air_data_valid());
