@@ -6,6 +6,7 @@
 #include "device/field_layouts.h"
 #include "device/param_store.h"
 #include "device/sim_devices.h"
+#include "flightdata/demo_data.h"
 #include "fields/field_table.h"
 #include "nav/set_value_overlays.h"
 #include "nav/value_box.h"
@@ -176,7 +177,7 @@ uint32_t field_editor_allowed_ids(int32_t mode, int slot)
     if (s == nullptr)
         return 0;
     uint32_t allowed = s->allowed;
-    if (param_get_byte(PARAM_DEMO_MODE) != 0)
+    if (demo_mode_in_force() != 0)
         return allowed;
     if (param_get(PARAM_SERIAL_1) == 0)
         allowed &= ~GPS_IDS;
