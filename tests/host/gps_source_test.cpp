@@ -7,15 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "device/param_store.h"
 #include "device/run_sources.h"
@@ -182,16 +185,39 @@ TEST_F(GpsThroughHost, RecordedLogReachesTheStoreAtThePaceOfItsTimeStamps) {
 }
 
 // A pseudo-terminal pair: the test writes as the receiver on the master.
+// The test holds the slave open as well, for two reasons. The kernel hands a
+// written byte to the slave side a moment later, from a worker of its own,
+// and under load that moment can be longer than a run of many simulated
+// seconds: `deliver` waits until the bytes are there to be read. And a
+// pseudo-terminal's number is free for the next one as soon as both sides
+// are closed: with the slave held, the number of an unplugged receiver stays
+// taken until the test ends, so the host's retries on its path cannot open a
+// pseudo-terminal another test (or program) made meanwhile.
 struct Pty {
     int master = -1;
+    int slave_fd = -1;
     std::string slave;
     Pty() {
         master = posix_openpt(O_RDWR | O_NOCTTY);
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-        slave = ptsname(master);
+        slave_fd = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (slave_fd >= 0) slave = ptsname(master);
     }
-    ~Pty() { close_master(); }
-    void write_text(const std::string& text) const { EXPECT_EQ(write(master, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
+    ~Pty() {
+        close_master();
+        if (slave_fd >= 0) close(slave_fd);
+    }
+    // Writes as the receiver and waits (up to 10 s) until the bytes can be read
+    // on the slave side. Only call it with the earlier bytes already read.
+    void deliver(const std::string& text) const {
+        ASSERT_EQ(write(master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int waiting = 0;
+        while (ioctl(slave_fd, FIONREAD, &waiting) == 0 && static_cast<size_t>(waiting) < text.size() &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GE(static_cast<size_t>(waiting), text.size()) << "the bytes never reached the slave side";
+    }
     void close_master() {
         if (master >= 0) close(master);
         master = -1;
@@ -214,9 +240,9 @@ TEST_F(GpsThroughHost, SerialReceiverDeliversThenGoesAwayAndTheRunGoesOn) {
     EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u);
 
     // A sentence split across writes, as a slow line delivers it.
-    pty.write_text("$GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,200818,1.4,E,A*1F\r\n$GPRMB,A,0.66,L,003,004,");
+    pty.deliver("$GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,200818,1.4,E,A*1F\r\n$GPRMB,A,0.66,L,003,004,");
     run_to(500);
-    pty.write_text("4917.24,N,12309.57,W,001.3,052.5,000.5,V*20\r\n");
+    pty.deliver("4917.24,N,12309.57,W,001.3,052.5,000.5,V*20\r\n");
     run_to(1000);
     EXPECT_TRUE(gps_nav_position_valid());
     EXPECT_NEAR(gps_nav_latitude_deg(), 52.850155, 1e-5);
@@ -240,7 +266,7 @@ TEST_F(GpsThroughHost, ReceiverTalkingAnotherTalkerIsToldAbout) {
     ASSERT_TRUE(gps_source_parse((pty.slave + ":9600").c_str(), nullptr, &gps, &error)) << error;
     start(gps);
     for (int s = 0; s < 8; ++s) {
-        pty.write_text("$GNRMC,123519.00,A,4807.038,N,01131.000,E,,,230394,,,S*4C\r\n");
+        pty.deliver("$GNRMC,123519.00,A,4807.038,N,01131.000,E,,,230394,,,S*4C\r\n");
         run_to(static_cast<uint64_t>(s + 1) * 1000);
     }
     termios tio{};
