@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs inside an X server (xvfb-run): starts the real window, checks its
+# Runs inside an X server (with_xvfb.sh): starts the real window, checks its
 # title and size, captures it, works the controls with the mouse, the wheel
 # and the keys (each must reach the instrument as the same control event a
 # click gives), saves a screenshot with F12, asks it to close and checks the
