@@ -165,14 +165,20 @@ TEST_F(GpsdThroughGpsfake, DaemonStoppedAndStartedAgainIsReconnected) {
     write_log(false);  // positions all the way, so the position is lost only with the daemon
     auto fake = start_gpsfake("gpsd_e2e_fake1");
     const uint16_t link = free_udp_port();
-    const auto t0 = std::chrono::steady_clock::now();
-    Child sim({kZr40sim, "--headless", "--seconds", "22", "--no-dialogs", "--link-port", std::to_string(link),
+    // Each step waits for what the run has said rather than for a fixed
+    // time, so a busy machine makes the test slower, not wrong; the run's
+    // length bounds the whole.
+    Child sim({kZr40sim, "--headless", "--seconds", "30", "--no-dialogs", "--link-port", std::to_string(link),
                "--gps", "gpsd:127.0.0.1:" + std::to_string(port)},
               "gpsd_e2e_sim2");
-    std::this_thread::sleep_until(t0 + std::chrono::seconds(4));
+    ASSERT_TRUE(wait_for_text(sim.err, "GPS: position ", 20)) << slurp(sim.err);
     fake->stop();  // gpsd goes away in the middle of the run
-    std::this_thread::sleep_until(t0 + std::chrono::seconds(11));
+    const auto gone = std::chrono::steady_clock::now();
+    ASSERT_TRUE(wait_for_text(sim.err, "GPS: no valid position any more", 20)) << slurp(sim.err);
+    // Away long enough for at least two of the quiet retries (every 3 s).
+    std::this_thread::sleep_until(gone + std::chrono::seconds(7));
     auto again = start_gpsfake("gpsd_e2e_fake2");
+    EXPECT_TRUE(wait_for_text(sim.err, "GPS: position again:", 20)) << slurp(sim.err);
     ASSERT_EQ(sim.wait(40), 0);
     again->stop();
     const std::string said = slurp(sim.err);

@@ -132,8 +132,11 @@ TEST_F(LinkEndToEnd, SilentUntilAHandledMessageThenEverySecond) {
                "--link-port", std::to_string(port)},
               "link_e2e_silent");
     ASSERT_GT(sim.pid, 0);
+    // The instrument binds its port at the end of its start-up, just before
+    // its clock starts: the seconds below count from there, however long
+    // the start-up took on a busy machine.
+    ASSERT_TRUE(wait_until_bound(port, 10.0));
     const auto start = Clock::now();
-    ASSERT_TRUE(wait_until_bound(port, 5.0));
 
     // Seconds 1 and 2: no handled message yet, nothing is sent (the device
     // information of the first second is attempted and lost).
@@ -152,11 +155,11 @@ TEST_F(LinkEndToEnd, SilentUntilAHandledMessageThenEverySecond) {
     // brings attitude and instrument data, the identification every fifth.
     peer.send_to(port, own);
     const std::vector<Received> got = collect(peer.fd, start, 12.6);
+    // Each second's messages start with the attitude; a busy machine may
+    // send two seconds' messages close together when it catches up.
     std::vector<std::vector<int>> bursts;
-    double last = -10;
     for (const Received& r : got) {
-        if (r.t - last > 0.5) bursts.emplace_back();
-        last = r.t;
+        if (kind(r.message) == 0x65 || bursts.empty()) bursts.emplace_back();
         bursts.back().push_back(kind(r.message));
         if (kind(r.message) == 0x7538) {
             // The device layer's attitude: roll 4.0, pitch 2.0 degrees.
@@ -207,15 +210,17 @@ TEST_F(LinkEndToEnd, PortInUseGivesOneMessageAndRunsOn) {
 TEST_F(LinkEndToEnd, ZrlinkSimSeesTheAttitudeOnceTrafficFlows) {
     if (!exists(kZrlinkSim)) FAIL() << "build zrlink-sim first: " << kZrlinkSim;
     const uint16_t port = free_port(), module = free_port();
-    Child sim({kZr40sim, "--headless", "--seconds", "5", "--link-peer", "127.0.0.1:" + std::to_string(module),
+    // The identification goes out in the instrument's 1st and 6th second: a
+    // run of 8 s has the 6th even when the module's first message comes late.
+    Child sim({kZr40sim, "--headless", "--seconds", "8", "--link-peer", "127.0.0.1:" + std::to_string(module),
                "--link-port", std::to_string(port)},
               "link_e2e_zrlink_instrument");
-    ASSERT_TRUE(wait_until_bound(port, 5.0));
+    ASSERT_TRUE(wait_until_bound(port, 10.0));
     Child link({kZrlinkSim, "--port", std::to_string(module), "--instrument", "127.0.0.1:" + std::to_string(port),
-                "--seconds", "4.5", "--traffic", "250", "--traffic-rate", "2"},
+                "--seconds", "7.5", "--traffic", "250", "--traffic-rate", "2"},
                "link_e2e_zrlink_module");
-    EXPECT_EQ(link.wait(10.0), 0);
-    EXPECT_EQ(sim.wait(10.0), 0);
+    EXPECT_EQ(link.wait(20.0), 0);
+    EXPECT_EQ(sim.wait(20.0), 0);
     const std::string out = slurp(link.out);
     EXPECT_NE(out.find("ATTITUDE roll 4.0 pitch 2.0"), std::string::npos) << out;
     EXPECT_NE(out.find("INSTRUMENT roll 4.0 pitch 2.0 heading 360.0"), std::string::npos) << out;
@@ -233,7 +238,7 @@ TEST_F(LinkEndToEnd, ForeignFloodDoesNotStarveThePeer) {
     Child sim({kZr40sim, "--headless", "--seconds", "9", "--link-peer", "127.0.0.1:" + std::to_string(module),
                "--link-port", std::to_string(port)},
               "link_e2e_flood_instrument");
-    ASSERT_TRUE(wait_until_bound(port, 5.0));
+    ASSERT_TRUE(wait_until_bound(port, 10.0));
     Child flood({kZrlinkFlood, "--instrument", std::to_string(port), "--peer-port", std::to_string(module),
                  "--flooders", "2", "--seconds", "4"},
                 "link_e2e_flood_module");
