@@ -229,7 +229,7 @@ TEST(RealSourceBeatsDemonstration, OnlyTheNavigationAndNotTheStoredSetting) {
 }
 
 // The start-up screen tags the demonstration that flies: with a GPS the
-// attitude and air data still fly it.
+// attitude and air data still fly it, with a flight simulator nothing does.
 TEST(RealSourceBeatsDemonstration, StartUpTagShowsTheDemonstrationInUse) {
     struct Row {
         int32_t demo;
@@ -241,6 +241,8 @@ TEST(RealSourceBeatsDemonstration, StartUpTagShowsTheDemonstrationInUse) {
         {1, Source::None, true},
         {1, Source::Gps, true},
         {2, Source::Gps, true},
+        {1, Source::FlightData, false},
+        {2, Source::FlightData, false},
     };
     for (const Row& r : rows) {
         start(r.demo, r.source);
