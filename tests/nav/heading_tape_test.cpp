@@ -118,8 +118,9 @@ TEST_F(HeadingTapeTest, PointersPinAtTheEndsWithTheirArrows)
         EXPECT_NEAR((left + right) / 2.0f, b.left + 10.0f, 1.0f) << b.offset;  // 20 pixels wide
         const int arrow = count_in(gfx_overlay_layer(), b.arrow_x - 6, 74, b.arrow_x + 6, 86,
                                    [](Pixel p) { return hue_of(p, COLOUR_GREEN); });
-        if (b.arrow_x != 0)
+        if (b.arrow_x != 0) {
             EXPECT_GT(arrow, 5) << b.offset;
+        }
         EXPECT_EQ(count_in(gfx_overlay_layer(), 84, 74, 96, 86, [](Pixel p) { return hue_of(p, COLOUR_GREEN); }) > 0,
                   b.arrow_x == 90)
             << b.offset;
