@@ -728,10 +728,10 @@ TEST_F(TrafficPageTest, ReferenceFramesOfTheArc)
     expect_matches_golden("traffic_no_track", frame.data(), SCREEN_W, SCREEN_H);
 }
 
-// The selection band with every detail: an eight-letter call sign (no
-// terminator in the record), distance, altitude, speed, the climb arrow,
-// emergency, emitter and TIS-B; and the band before anything is selected.
-TEST_F(TrafficPageTest, ReferenceFramesOfTheSelectionBand)
+// One target with every detail the band shows: an eight-letter call sign
+// (no terminator in the record), distance, altitude, speed, the climb
+// arrow, emergency, emitter and TIS-B.
+void band_scene()
 {
     scene::ownship();
     Target t;
@@ -747,6 +747,13 @@ TEST_F(TrafficPageTest, ReferenceFramesOfTheSelectionBand)
     t.address_type = 2;
     t.callsign = "ABCDEFGH";
     scene::target(t);
+}
+
+// The selection band with every detail, and the band before anything is
+// selected.
+TEST_F(TrafficPageTest, ReferenceFramesOfTheSelectionBand)
+{
+    band_scene();
     render();
     traffic_page_handle(EV_KNOB_PUSH);
     render(2);
@@ -754,6 +761,29 @@ TEST_F(TrafficPageTest, ReferenceFramesOfTheSelectionBand)
     traffic_page_handle(EV_KNOB_RIGHT);
     render(2);
     expect_matches_golden("traffic_band", frame.data(), SCREEN_W, SCREEN_H);
+}
+
+// UI FONT 1: the LCD fonts carry digits and capitals only, so the arrows of
+// "< SCALE >" and "< SELECT >", "Select Aircraft", the emitter's name and
+// the units come from the proportional font of the same size.
+TEST_F(TrafficPageTest, ReferenceFramesInTheLcdFont)
+{
+    param_set(PARAM_UI_FONT, 1);
+    param_set(PARAM_TRAFFIC_FILTER, 4);
+    reference_scene();
+    render(40);
+    expect_matches_golden("traffic_lcd", frame.data(), SCREEN_W, SCREEN_H);
+
+    SetUp();
+    param_set(PARAM_UI_FONT, 1);
+    band_scene();
+    render();
+    traffic_page_handle(EV_KNOB_PUSH);
+    render(2);
+    expect_matches_golden("traffic_lcd_band_empty", frame.data(), SCREEN_W, SCREEN_H);
+    traffic_page_handle(EV_KNOB_RIGHT);
+    render(2);
+    expect_matches_golden("traffic_lcd_band", frame.data(), SCREEN_W, SCREEN_H);
 }
 
 // The menu on both items, each while being edited.
