@@ -202,25 +202,149 @@ void plot_point(const SplatSurface& s, float x, float y, Pixel colour)
 
 namespace {
 
-using PointPlotter = void (*)(const SplatSurface&, float, float, Pixel);
+// The walks hand their points to a sink: the plain one plots each at once,
+// the batched one places many together and then plots them in order.
+struct PlainPoints {
+    const SplatSurface& s;
+    Pixel colour;
+    void add(float x, float y) { plot_point_reference(s, x, y, colour); }
+    void finish() {}
+};
 
-template <PointPlotter plot>
+// The points of a batch placed: integer parts, 16.16 weights and, for the
+// colour's alpha, the coverage bytes blend_coverage forms from them, as
+// plot_point forms them one by one.
+constexpr int POINT_BATCH = 64;
+struct PlacedPoints {
+    std::array<int32_t, POINT_BATCH> ix, iy;
+    std::array<std::array<uint32_t, POINT_BATCH>, 4> w, k;
+};
+
+#if ZR_HAVE_X86
+// Eight points at a time, with the single-precision steps of split and
+// weights as written (no fused multiply-adds). Lanes of points too far off
+// the surface get values that are never used.
+__attribute__((target("avx2"))) void place_points_avx2(const float* xs, const float* ys, int n, uint32_t alpha,
+                                                        PlacedPoints* p)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 scale = _mm256_set1_ps(65536.0f);
+    const __m256i low24 = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i alpha_v = _mm256_set1_epi32(static_cast<int>(alpha));
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    for (int i = 0; i < n; i += 8) {
+        const __m256 x = _mm256_loadu_ps(xs + i);
+        const __m256 y = _mm256_loadu_ps(ys + i);
+        const __m256i ix = _mm256_add_epi32(_mm256_cvttps_epi32(x), _mm256_castps_si256(_mm256_cmp_ps(x, zero, _CMP_LT_OQ)));
+        const __m256i iy = _mm256_add_epi32(_mm256_cvttps_epi32(y), _mm256_castps_si256(_mm256_cmp_ps(y, zero, _CMP_LT_OQ)));
+        const __m256 fx = _mm256_sub_ps(x, _mm256_cvtepi32_ps(ix));
+        const __m256 fy = _mm256_sub_ps(y, _mm256_cvtepi32_ps(iy));
+        const __m256 fxy = _mm256_mul_ps(fx, fy);
+        const __m256 wf[4] = {_mm256_sub_ps(_mm256_sub_ps(one, fx), _mm256_sub_ps(fy, fxy)), _mm256_sub_ps(fx, fxy),
+                              _mm256_sub_ps(fy, fxy), fxy};
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p->ix.data() + i), ix);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p->iy.data() + i), iy);
+        for (size_t c = 0; c < 4; ++c) {
+            // fixed16: 0 unless the weight is above 0, else truncated.
+            const __m256i w = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_mul_ps(wf[c], scale)),
+                                               _mm256_castps_si256(_mm256_cmp_ps(wf[c], zero, _CMP_GT_OQ)));
+            const __m256i k =
+                _mm256_and_si256(_mm256_srli_epi32(_mm256_mullo_epi32(_mm256_and_si256(w, low24), alpha_v), 16), byte);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p->w[c].data() + i), w);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p->k[c].data() + i), k);
+        }
+    }
+}
+#endif
+
+// Plotted one by one with plot_point, where the processor lacks the wide
+// lanes for placing them together.
+struct SinglePoints {
+    const SplatSurface& s;
+    Pixel colour;
+    void add(float x, float y) { plot_point(s, x, y, colour); }
+    void finish() {}
+};
+
+bool wide_lanes()
+{
+#if ZR_HAVE_X86
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+const bool s_wide_lanes = wide_lanes();
+
+#if ZR_HAVE_X86
+// The faster sink: points gathered, placed a batch at a time, then plotted
+// in the order they came (a point may cover pixels of the one before).
+struct BatchedPoints {
+    const SplatSurface& s;
+    Pixel colour;
+    // Eight more: the wide placer reads whole groups of eight.
+    std::array<float, POINT_BATCH + 8> xs{}, ys{};
+    int n = 0;
+
+    void add(float x, float y)
+    {
+        xs[static_cast<size_t>(n)] = x;
+        ys[static_cast<size_t>(n)] = y;
+        if (++n == POINT_BATCH)
+            finish();
+    }
+
+    void finish()
+    {
+        if (n == 0 || s.pixels == nullptr) {
+            n = 0;
+            return;
+        }
+        PlacedPoints p;
+        place_points_avx2(xs.data(), ys.data(), n, colour >> 24, &p);
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+            if (!reasonable(xs[i], ys[i]))
+                continue;
+            const int ix = p.ix[i];
+            const int iy = p.iy[i];
+            if (ix < 0 || iy < 0 || ix >= s.width - 1 || iy >= s.height - 1) {
+                for (size_t c = 0; c < 4; ++c)
+                    splat_pixel(s, ix + static_cast<int>(c & 1), iy + static_cast<int>(c >> 1), p.w[c][i], colour);
+                continue;
+            }
+            const uint32_t k[4] = {p.k[0][i], p.k[1][i], p.k[2][i], p.k[3][i]};
+            Pixel* top = s.pixels + ix + s.width * iy;
+            splat_quad(top, top + s.width, k, colour);
+        }
+        n = 0;
+    }
+};
+#else
+using BatchedPoints = SinglePoints;
+#endif
+
+template <typename Points>
 void circle_walk(const SplatSurface& s, Pixel colour, float cx, float cy, float r)
 {
     // Larger circles than this would take millions of steps and lie far
     // off the display anyway.
     if (!(r > 0.0f) || !(r < 1.0e4f))
         return;
+    Points points{s, colour};
     const float step = 1.0f / (2.0f * r);
     for (float t = 0.0f; t <= PI_F; t += step) {
         const float px = cx + r * std::cos(t);
         const float dy = r * std::sin(t);
-        plot(s, px, cy + dy, colour);
-        plot(s, px, cy - dy, colour);
+        points.add(px, cy + dy);
+        points.add(px, cy - dy);
     }
+    points.finish();
 }
 
-template <PointPlotter plot>
+template <typename Points>
 void line_walk(const SplatSurface& s, float x0, float y0, float x1, float y1, Pixel colour)
 {
     const float a = std::atan2(y1 - y0, x1 - x0);
@@ -230,6 +354,7 @@ void line_walk(const SplatSurface& s, float x0, float y0, float x1, float y1, Pi
     float y = y0;
     const float w = static_cast<float>(s.width);
     const float h = static_cast<float>(s.height);
+    Points points{s, colour};
     // Unit steps: the walk leaves the surface after at most its width plus
     // height steps; the count is a guard against non-finite input only.
     for (int guard = 0; guard < 4 * (s.width + s.height) + 4; ++guard) {
@@ -239,35 +364,42 @@ void line_walk(const SplatSurface& s, float x0, float y0, float x1, float y1, Pi
             break;
         if ((uy > 0.0f && y > y1) || (uy < 0.0f && y < y1))
             break;
-        plot(s, x, y, colour);
+        points.add(x, y);
         x += ux;
         if (x < 0.0f)
             break;
         y += uy;
     }
+    points.finish();
 }
 
 }  // namespace
 
 void draw_point_circle(const SplatSurface& s, Pixel colour, float cx, float cy, float r)
 {
-    circle_walk<plot_point>(s, colour, cx, cy, r);
+    if (s_wide_lanes)
+        circle_walk<BatchedPoints>(s, colour, cx, cy, r);
+    else
+        circle_walk<SinglePoints>(s, colour, cx, cy, r);
 }
 
 void draw_point_circle_reference(const SplatSurface& s, Pixel colour, float cx, float cy, float r)
 {
-    circle_walk<plot_point_reference>(s, colour, cx, cy, r);
+    circle_walk<PlainPoints>(s, colour, cx, cy, r);
 }
 
 bool draw_point_line(const SplatSurface& s, float x0, float y0, float x1, float y1, Pixel colour)
 {
-    line_walk<plot_point>(s, x0, y0, x1, y1, colour);
+    if (s_wide_lanes)
+        line_walk<BatchedPoints>(s, x0, y0, x1, y1, colour);
+    else
+        line_walk<SinglePoints>(s, x0, y0, x1, y1, colour);
     return false;
 }
 
 bool draw_point_line_reference(const SplatSurface& s, float x0, float y0, float x1, float y1, Pixel colour)
 {
-    line_walk<plot_point_reference>(s, x0, y0, x1, y1, colour);
+    line_walk<PlainPoints>(s, x0, y0, x1, y1, colour);
     return false;
 }
 
