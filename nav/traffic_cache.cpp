@@ -17,12 +17,20 @@ struct KeptSymbol {
     TurnedSymbol turned;
 };
 
+struct KeptPlace {
+    bool valid = false;
+    TrafficPlaceKey key;
+    bool placed = false;
+    float x = 0.0f, y = 0.0f;
+};
+
 constexpr int USES = 2;
 
 struct TrafficCache {
     bool backdrop_valid = false;
     TrafficBackdropKey backdrop_key;
     std::array<Pixel, SCREEN_PIXELS> backdrop{};
+    std::array<KeptPlace, TRAFFIC_POOL_SIZE> places{};
     // Slot by slot, the target's symbol then its trend arrow.
     std::array<KeptSymbol, TRAFFIC_POOL_SIZE * USES> symbols{};
 };
@@ -46,6 +54,26 @@ void traffic_backdrop_keep(const Pixel* background, const TrafficBackdropKey& ke
     std::copy(background, background + SCREEN_PIXELS, s_cache.backdrop.begin());
     s_cache.backdrop_key = key;
     s_cache.backdrop_valid = true;
+}
+
+bool traffic_place_find(int32_t slot, const TrafficPlaceKey& key, bool* placed, float* x, float* y)
+{
+    if (slot < 0 || slot >= TRAFFIC_POOL_SIZE)
+        return false;
+    const KeptPlace& k = s_cache.places[static_cast<size_t>(slot)];
+    if (!k.valid || !(k.key == key))
+        return false;
+    *placed = k.placed;
+    *x = k.x;
+    *y = k.y;
+    return true;
+}
+
+void traffic_place_keep(int32_t slot, const TrafficPlaceKey& key, bool placed, float x, float y)
+{
+    if (slot < 0 || slot >= TRAFFIC_POOL_SIZE)
+        return;
+    s_cache.places[static_cast<size_t>(slot)] = KeptPlace{true, key, placed, x, y};
 }
 
 const TurnedSymbol* traffic_turned_symbol(int32_t slot, TrafficSymbolUse use, int32_t sprite, float x, float y,

@@ -1,8 +1,10 @@
 // What the traffic page keeps from one frame to the next, so that a frame
 // in which little changed costs little: the still background (black, the
 // range rings and their labels, the own aircraft and its line) for the
-// range, own symbol and label font it was drawn with, and each target's
-// turned symbol and trend arrow for the place and turn they were drawn at.
+// range, own symbol and label font it was drawn with, each target's place
+// on the display for the positions, range and direction it was worked out
+// from, and its turned symbol and trend arrow for the place and turn they
+// were drawn at.
 // Everything kept gives exactly the pixels that drawing afresh gives.
 #pragma once
 
@@ -20,6 +22,16 @@ struct TrafficBackdropKey {
     bool operator==(const TrafficBackdropKey&) const = default;
 };
 
+// What a target's place on the display depends on: both positions (with
+// whether they are known), the range and the direction at the top (as bit
+// patterns).
+struct TrafficPlaceKey {
+    bool own_known = false, known = false;
+    int32_t own_latitude = 0, own_longitude = 0, latitude = 0, longitude = 0;
+    uint32_t range = 0, up = 0;
+    bool operator==(const TrafficPlaceKey&) const = default;
+};
+
 // The two symbols of a target.
 enum class TrafficSymbolUse { TARGET, TREND };
 
@@ -29,6 +41,11 @@ void traffic_cache_init();
 // Copies the kept background into the layer; false when none is kept for key.
 bool traffic_backdrop_restore(Pixel* background, const TrafficBackdropKey& key);
 void traffic_backdrop_keep(const Pixel* background, const TrafficBackdropKey& key);
+
+// The place kept for pool slot `slot`: true, with whether it is on the
+// display and where, when it was worked out for key.
+bool traffic_place_find(int32_t slot, const TrafficPlaceKey& key, bool* placed, float* x, float* y);
+void traffic_place_keep(int32_t slot, const TrafficPlaceKey& key, bool placed, float x, float y);
 
 // The turned sprite of the target in pool slot `slot` for this use on a
 // display-sized surface, turned again only when the sprite, the place or

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <iterator>
 
@@ -174,6 +175,27 @@ bool status_draw(Pixel* overlay, uint8_t status)
 // ---------------------------------------------------------------------------
 // Targets
 
+// traffic_screen_position, kept per target while nothing it depends on
+// changes.
+bool target_place(const TrafficRecord& own, const TrafficRecord& t, float range_nm, float* x, float* y)
+{
+    TrafficPlaceKey key;
+    key.own_known = has(own, TRF_POSITION);
+    key.known = has(t, TRF_POSITION);
+    key.own_latitude = own.latitude;
+    key.own_longitude = own.longitude;
+    key.latitude = t.latitude;
+    key.longitude = t.longitude;
+    key.range = std::bit_cast<uint32_t>(range_nm);
+    key.up = std::bit_cast<uint32_t>(s_page.track_up_deg);
+    bool placed = false;
+    if (traffic_place_find(t.index, key, &placed, x, y))
+        return placed;
+    placed = traffic_screen_position(own, t, range_nm, s_page.track_up_deg, x, y);
+    traffic_place_keep(t.index, key, placed, *x, *y);
+    return placed;
+}
+
 bool is_selected(const TrafficRecord& t) { return s_page.selected_address != 0 && t.address == s_page.selected_address; }
 
 Pixel target_colour(const TrafficRecord& t)
@@ -264,7 +286,7 @@ bool target_draw(Pixel* overlay, TrafficRecord& t, float range_nm)
         return false;
     const TrafficRecord& own = ownship();
     float x = 0.0f, y = 0.0f;
-    if (!traffic_screen_position(own, t, range_nm, s_page.track_up_deg, &x, &y))
+    if (!target_place(own, t, range_nm, &x, &y))
         return false;
     int kind = REL_ALT_NONE;
     const int32_t relative = traffic_relative_altitude(&own, &t, &kind);
@@ -291,7 +313,7 @@ void highlight_draw(Pixel* overlay, float range_nm)
     const TrafficRecord* sel = s_page.selected_address != 0 ? traffic_find_by_address(s_page.selected_address) : nullptr;
     float x = 0.0f, y = 0.0f;
     if (sel != nullptr && sel->shown &&
-        traffic_screen_position(ownship(), *sel, range_nm, s_page.track_up_deg, &x, &y)) {
+        target_place(ownship(), *sel, range_nm, &x, &y)) {
         const uint32_t g = static_cast<uint32_t>(s_page.pulse_level);
         const Pixel grey = 0x99000000u | g << 16 | g << 8 | g;
         fill_circle(overlay, SCREEN_W, SCREEN_H, to_int(x), to_int(y), HIGHLIGHT_RADIUS, grey);

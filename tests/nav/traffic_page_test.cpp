@@ -629,7 +629,8 @@ void reference_scene()
 // was kept equals the frame drawn afresh: a target moved east only, north
 // only, turned, starting and stopping a climb, gone and its slot taken by a
 // target without a track at the same place and turn; the range, the font,
-// the own aircraft's place and the link status with its own symbol.
+// the own aircraft's place and track, and the link status with its own
+// symbol.
 TEST_F(TrafficPageTest, KeptPicturesGiveWhatDrawingAfreshGives)
 {
     param_set(PARAM_TRAFFIC_FILTER, 4);
@@ -688,7 +689,14 @@ TEST_F(TrafficPageTest, KeptPicturesGiveWhatDrawingAfreshGives)
     expect_kept_equals_fresh("the LCD font");
     own.lat += 0.02;
     scene::ownship(own);
-    expect_kept_equals_fresh("the own aircraft moved");
+    expect_kept_equals_fresh("the own aircraft moved north");
+    own.lon += 0.02;
+    scene::ownship(own);
+    expect_kept_equals_fresh("the own aircraft moved east");
+    own.track_deg = 40;
+    scene::ownship(own);
+    render(200);  // the arc turns there
+    expect_kept_equals_fresh("the own aircraft turned");
     link_silence_tick(1);
     ASSERT_EQ(link_status(), 0);
     expect_kept_equals_fresh("no data: the own marker");
