@@ -97,12 +97,17 @@ Pixel blend_alpha_byte(uint32_t a, Pixel colour, Pixel under)
 
 namespace {
 
-void splat_pixel(const SplatSurface& s, int px, int py, uint32_t weight, Pixel colour)
+// The four pixels of a point one by one, those off the surface skipped.
+void splat_each(const SplatSurface& s, int ix, int iy, const uint32_t w[4], Pixel colour)
 {
-    if (px < 0 || py < 0 || px >= s.width || py >= s.height)
-        return;
-    Pixel& p = s.pixels[px + s.width * py];
-    p = blend_coverage(p, weight, colour);
+    for (int n = 0; n < 4; ++n) {
+        const int px = ix + (n & 1);
+        const int py = iy + (n >> 1);
+        if (px < 0 || py < 0 || px >= s.width || py >= s.height)
+            continue;
+        Pixel& p = s.pixels[px + s.width * py];
+        p = blend_coverage(p, w[n], colour);
+    }
 }
 
 #if defined(__SSE2__)
@@ -155,40 +160,40 @@ void splat_quad(Pixel* top, Pixel* bottom, const uint32_t k[4], Pixel colour)
 }
 #endif
 
+// A point's pixel (ix, iy) and the 16.16 weights of it and the three
+// pixels right of and below it; false for a point far off any surface.
+bool place_point(float x, float y, int* ix, int* iy, uint32_t w[4])
+{
+    if (!reasonable(x, y))
+        return false;
+    float fx = 0.0f;
+    float fy = 0.0f;
+    split(x, ix, &fx);
+    split(y, iy, &fy);
+    weights(fx, fy, w);
+    return true;
+}
+
 }  // namespace
 
 void plot_point_reference(const SplatSurface& s, float x, float y, Pixel colour)
 {
-    if (s.pixels == nullptr || !reasonable(x, y))
-        return;
     int ix = 0;
     int iy = 0;
-    float fx = 0.0f;
-    float fy = 0.0f;
-    split(x, &ix, &fx);
-    split(y, &iy, &fy);
     uint32_t w[4];
-    weights(fx, fy, w);
-    for (int n = 0; n < 4; ++n)
-        splat_pixel(s, ix + (n & 1), iy + (n >> 1), w[n], colour);
+    if (s.pixels != nullptr && place_point(x, y, &ix, &iy, w))
+        splat_each(s, ix, iy, w, colour);
 }
 
 void plot_point(const SplatSurface& s, float x, float y, Pixel colour)
 {
-    if (s.pixels == nullptr || !reasonable(x, y))
-        return;
     int ix = 0;
     int iy = 0;
-    float fx = 0.0f;
-    float fy = 0.0f;
-    split(x, &ix, &fx);
-    split(y, &iy, &fy);
     uint32_t w[4];
-    weights(fx, fy, w);
+    if (s.pixels == nullptr || !place_point(x, y, &ix, &iy, w))
+        return;
     if (ix < 0 || iy < 0 || ix >= s.width - 1 || iy >= s.height - 1) {
-        // At the edge: the pixels on the surface one by one.
-        for (int n = 0; n < 4; ++n)
-            splat_pixel(s, ix + (n & 1), iy + (n >> 1), w[n], colour);
+        splat_each(s, ix, iy, w, colour);  // at the edge
         return;
     }
     // The weights as coverage bytes, as blend_coverage forms them.
@@ -311,8 +316,8 @@ struct BatchedPoints {
             const int ix = p.ix[i];
             const int iy = p.iy[i];
             if (ix < 0 || iy < 0 || ix >= s.width - 1 || iy >= s.height - 1) {
-                for (size_t c = 0; c < 4; ++c)
-                    splat_pixel(s, ix + static_cast<int>(c & 1), iy + static_cast<int>(c >> 1), p.w[c][i], colour);
+                const uint32_t w[4] = {p.w[0][i], p.w[1][i], p.w[2][i], p.w[3][i]};
+                splat_each(s, ix, iy, w, colour);  // at the edge
                 continue;
             }
             const uint32_t k[4] = {p.k[0][i], p.k[1][i], p.k[2][i], p.k[3][i]};

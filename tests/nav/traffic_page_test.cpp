@@ -757,19 +757,25 @@ void band_scene()
     scene::target(t);
 }
 
-// The selection band with every detail, and the band before anything is
-// selected.
-TEST_F(TrafficPageTest, ReferenceFramesOfTheSelectionBand)
+// The band before anything is selected (<prefix>_band_empty), then with the
+// band scene's target selected (<prefix>_band).
+void expect_band_frames(std::vector<Pixel>& frame, const std::string& prefix)
 {
     band_scene();
-    render();
+    render_frame(frame.data());
     traffic_page_handle(EV_KNOB_PUSH);
-    render(2);
-    expect_matches_golden("traffic_band_empty", frame.data(), SCREEN_W, SCREEN_H);
+    render_frame(frame.data());
+    render_frame(frame.data());
+    expect_matches_golden((prefix + "_band_empty").c_str(), frame.data(), SCREEN_W, SCREEN_H);
     traffic_page_handle(EV_KNOB_RIGHT);
-    render(2);
-    expect_matches_golden("traffic_band", frame.data(), SCREEN_W, SCREEN_H);
+    render_frame(frame.data());
+    render_frame(frame.data());
+    expect_matches_golden((prefix + "_band").c_str(), frame.data(), SCREEN_W, SCREEN_H);
 }
+
+// The selection band with every detail, and the band before anything is
+// selected.
+TEST_F(TrafficPageTest, ReferenceFramesOfTheSelectionBand) { expect_band_frames(frame, "traffic"); }
 
 // UI FONT 1: the LCD fonts carry digits and capitals only, so the arrows of
 // "< SCALE >" and "< SELECT >", "Select Aircraft", the emitter's name and
@@ -784,14 +790,7 @@ TEST_F(TrafficPageTest, ReferenceFramesInTheLcdFont)
 
     SetUp();
     param_set(PARAM_UI_FONT, 1);
-    band_scene();
-    render();
-    traffic_page_handle(EV_KNOB_PUSH);
-    render(2);
-    expect_matches_golden("traffic_lcd_band_empty", frame.data(), SCREEN_W, SCREEN_H);
-    traffic_page_handle(EV_KNOB_RIGHT);
-    render(2);
-    expect_matches_golden("traffic_lcd_band", frame.data(), SCREEN_W, SCREEN_H);
+    expect_band_frames(frame, "traffic_lcd");
 }
 
 // The menu on both items, each while being edited.
