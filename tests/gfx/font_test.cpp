@@ -157,6 +157,21 @@ TEST(FontTable, SpecialGlyphsSitWhereTheyBelong) {
     EXPECT_GT(bottom, 14);
 }
 
+// A stop or comma of the proportional family keeps its last column free, so
+// it never runs into the next digit: in three columns the dot used to fill
+// the cell and "+1.5" read as "+15".
+TEST(FontTable, StopsLeaveAColumnBeforeTheNextGlyph) {
+    for (FontId id = 5; id <= 9; ++id)
+        for (char stop : {'.', ','}) {
+            const Font& f = *font_get(id);
+            const char* at = std::strchr(f.charset, stop);
+            ASSERT_NE(at, nullptr);
+            const int last = f.offsets[at - f.charset + 1] - 1;
+            for (int r = 0; r < f.height; ++r)
+                EXPECT_EQ(strip_value(f, last, r), 0) << "font " << id << " '" << stop << "' row " << r;
+        }
+}
+
 TEST(TextWidth, SumsAdvancesWithSevenForMissingCharacters) {
     struct Case {
         FontId font;

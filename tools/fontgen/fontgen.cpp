@@ -263,7 +263,10 @@ Built build(const FontSpec& s, Faces faces) {
         const char ch = *p;
         const int adv = width_of(s, ch);
         Cell cell(adv, s.height);
-        const int gap = adv >= 4 ? 1 : 0;
+        // A free column on the right keeps glyphs apart; the stops of the
+        // text fonts get it even in three columns, or "1.5" reads "15".
+        const bool stop = !s.lcd && (ch == '.' || ch == ',');
+        const int gap = adv >= 4 || (stop && adv >= 3) ? 1 : 0;
         const int max_w = std::max(1, adv - gap);
         switch (kind_of(s, ch)) {
             case Kind::Blank:
