@@ -8,16 +8,16 @@
 # or a hang (a run that takes more than TIMEOUT seconds of real time). The
 # script of a failed run is kept in OUTDIR to replay it.
 #
-# usage: tools/monkey_run.sh BUILD_DIR OUTDIR [SEEDS [SECONDS [TIMEOUT]]]
+# usage: tools/monkey_run.sh BUILD_DIR OUTDIR [SEEDS [SECONDS [TIMEOUT [FIRST]]]]
 #   BUILD_DIR  a build tree (build-asan for the sanitizers: ./dev asan builds it)
-#   SEEDS      how many seeds per configuration (default 3), from seed 1
+#   SEEDS      how many seeds per configuration (default 3), from seed FIRST (1)
 #   SECONDS    simulated seconds a run (default 180)
 #   TIMEOUT    real seconds before a run counts as hung (default 600)
 # Without a peer each run is also replayed and must give the same frame hash.
 set -u
 build=${1:?usage: monkey_run.sh BUILD_DIR OUTDIR [SEEDS [SECONDS [TIMEOUT]]]}
 out=${2:?usage: monkey_run.sh BUILD_DIR OUTDIR [SEEDS [SECONDS [TIMEOUT]]]}
-seeds=${3:-3} seconds=${4:-180} timeout_s=${5:-600}
+seeds=${3:-3} seconds=${4:-180} timeout_s=${5:-600} first=${6:-1}
 sim=$build/host/zr40sim monkey=$build/tools/monkey/zr40-monkey zrlink=$build/tools/zrlink_sim/zrlink-sim
 for p in "$sim" "$monkey" "$zrlink"; do [ -x "$p" ] || { echo "monkey_run: no $p (build first)" >&2; exit 2; }; done
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,7 +28,7 @@ grep -v "^#" "$here/tests/data/adsb/vectors.tsv" | awk -F"\t" 'NR > 1 && $2 ~ /^
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$here/tests/support/lsan.supp
 
-# name | zr40sim options | zr40-monkey options
+# name | zr40sim options (@DATA@ is tests/data) | zr40-monkey options
 CONFIGS='
 attitude        |
 heading-rose    | --param 12=1
@@ -41,6 +41,7 @@ no-demo         | --param 6=0 --param 59=1 --param 28=1
 demo2-efis      | --param 6=2 --param 29=1 --param 7=1
 installer       | --param 59=1 --turn 6                      | --errands 40
 installer-int   | --param 6=0 --turn -12 --param 29=1        | --errands 40
+gps-log         | --gps-file @DATA@/nmea/flight_track.nmea --param 12=1 --param 2=2
 '
 
 port=$(( 21000 + ($$ * 7) % 20000 ))
@@ -61,9 +62,9 @@ check() {  # name rc errfile script
 while IFS='|' read -r name opts monkey_opts; do
     name=$(echo "$name" | tr -d ' ')
     [ -n "$name" ] || continue
-    read -r -a extra <<<"$opts"
+    read -r -a extra <<<"${opts//@DATA@/$here/tests/data}"
     read -r -a hand <<<"${monkey_opts:-}"
-    for seed in $(seq 1 "$seeds"); do
+    for seed in $(seq "$first" $((first + seeds - 1))); do
         script=$out/script.$name.$seed.txt
         "$monkey" --seed "$seed" --seconds "$seconds" "${hand[@]}" >"$script"
         base=(--headless --fast --no-dialogs --seconds "$seconds" --link-port "$port"
