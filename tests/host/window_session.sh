@@ -25,9 +25,11 @@ start() {
     (cd "$out" && exec "$sim" --no-dialogs --print-events --link-port "$port" \
         --link-peer 127.0.0.1:$((port + 1)) "$@") >"$events" 2>"$errors" &
     pid=$!
+    # The window once it is mapped: a click before that reaches nothing.
+    # Up to 30 s for a sanitizer build on a busy machine.
     wid=""
-    for _ in $(seq 1 100); do
-        wid=$(xdotool search --name '^Quillon ZR-40 Simulator$' 2>/dev/null | head -n 1)
+    for _ in $(seq 1 300); do
+        wid=$(xdotool search --onlyvisible --name '^Quillon ZR-40 Simulator$' 2>/dev/null | head -n 1)
         [ -n "$wid" ] && break
         kill -0 "$pid" 2>/dev/null || fail "zr40sim ended early: $(cat "$errors")"
         sleep 0.1
@@ -70,30 +72,35 @@ geometry=$(geometry_of "$wid")
 [ "$geometry" = "480x625" ] || fail "window is $geometry, not 480x625"
 
 pixel() { convert "$out/window.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null; }
-# Under load the first frames may take a moment: capture until the outline
-# and a lit display window are there, for up to 10 s.
-outline="" lit=0
-for _ in $(seq 1 50); do
+# Light fraction of a part of the capture (WxH+X+Y) at a grey threshold.
+light() { convert "$out/window.png" -crop "$1" +repage -colorspace gray -threshold "$2" -format "%[fx:mean]" info:; }
+some() { awk -v m="$1" 'BEGIN { exit !(m > 0.002) }'; }
+grey_outline() { case "$1" in *128,128,128*|*"#808080"*|grey50|gray50) return 0 ;; esac; return 1; }
+# Under load the first frames may take a moment: capture until the outline,
+# a composed frame in the display window and (with a GPS log) the status
+# line are there, for up to 20 s. The window is shown (and may be captured)
+# with the bezel alone just before its first frame: the display's test
+# looks inside the round window only, where the bezel has nothing lit.
+outline="" lit=0 text=0
+for _ in $(seq 1 100); do
     if xwd -silent -id "$wid" -out "$out/window.xwd" 2>/dev/null && convert "xwd:$out/window.xwd" "$out/window.png" 2>/dev/null; then
         outline=$(pixel 215 405)
-        lit=$(convert "$out/window.png" -crop 320x234+69+92 +repage -colorspace gray -threshold 10% -format "%[fx:mean]" info:)
-        case "$outline" in *128,128,128*|*"#808080"*|grey50|gray50)
-            awk -v m="$lit" 'BEGIN { exit !(m > 0.002) }' && break ;;
-        esac
+        lit=$(light 160x120+149+148 10%)
+        [ -n "$gpslog" ] && text=$(light 480x43+0+578 50%)
+        grey_outline "$outline" && some "$lit" && { [ -z "$gpslog" ] || some "$text"; } && break
     fi
     kill -0 "$pid" 2>/dev/null || fail "zr40sim ended early: $(cat "$errors")"
     sleep 0.2
 done
 # The zone outline around the knob is grey 0x808080; whatever page shows,
 # something is drawn inside the display window.
-case "$outline" in *128,128,128*|*"#808080"*|grey50|gray50) ;; *) fail "knob outline pixel is $outline" ;; esac
-awk -v m="$lit" 'BEGIN { exit !(m > 0.002) }' || fail "the display window is dark (lit fraction $lit): no frame composed"
+grey_outline "$outline" || fail "knob outline pixel is $outline"
+some "$lit" || fail "the display window is dark (lit fraction $lit): no frame composed"
 
 # The GPS log's report: on stderr, and as light text in the status strip.
 if [ -n "$gpslog" ]; then
     grep -q "GPS: replaying" "$errors" || fail "no GPS report on stderr: $(cat "$errors")"
-    text=$(convert "$out/window.png" -crop 480x43+0+578 +repage -colorspace gray -threshold 50% -format "%[fx:mean]" info:)
-    awk -v m="$text" 'BEGIN { exit !(m > 0.002) }' || fail "no status line below the bezel (light fraction $text)"
+    some "$text" || fail "no status line below the bezel (light fraction $text)"
 fi
 
 # A click on the knob pushes it.
