@@ -45,11 +45,12 @@ geometry_of() {
     done
     echo "$g"
 }
-# Waits until the event printout holds at least N lines of the event.
+# Waits until the event printout holds at least N lines of the event (up to
+# 15 s: a sanitizer build on a busy machine is slow, never wrong).
 count() { grep -c "^[0-9.]* $1\$" "$events"; }
 expect_events() {
     local n=$1 what=$2 why=$3
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 150); do
         [ "$(count "$what")" -ge "$n" ] && return 0
         sleep 0.1
     done
@@ -57,7 +58,7 @@ expect_events() {
 }
 close_window() {
     "$closer" "$wid" || fail "cannot send the close request"
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -131,7 +132,7 @@ expect_events 1 "left hold" "holding A"
 [ "$(count "left down")" -eq 1 ] || fail "holding A gave $(count "left down") presses, not 1"
 # F12 saves the window at 480x625 in the current folder and says where.
 xdotool key --window "$wid" F12
-for _ in $(seq 1 50); do grep -q "screenshot saved as" "$events" && break; sleep 0.1; done
+for _ in $(seq 1 150); do grep -q "screenshot saved as" "$events" && break; sleep 0.1; done
 shot=$(sed -n 's/^zr40sim: screenshot saved as //p' "$events" | head -n 1)
 [ -n "$shot" ] && [ -f "$shot" ] || fail "F12 saved no screenshot: $(cat "$events" "$errors")"
 [ "$(dirname "$shot")" = "$(cd "$out" && pwd)" ] || fail "the screenshot is not in the current folder: $shot"
