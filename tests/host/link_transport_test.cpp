@@ -224,8 +224,9 @@ TEST_F(LinkTransport, EmptyPollsDoNotWait) {
         ASSERT_EQ(count, 0);
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    // A receive time-out would cost about 1000 x 1..8 ms; a non-blocking poll microseconds.
-    EXPECT_LT(ms, 200.0);
+    // A receive time-out would cost at least 1000 x 1 ms; a non-blocking
+    // poll microseconds, and the bound leaves room for a busy machine.
+    EXPECT_LT(ms, 500.0);
 }
 
 }  // namespace
