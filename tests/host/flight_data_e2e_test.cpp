@@ -7,8 +7,6 @@
 // short way, the climb shows, and the silence is said once each way.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -61,12 +59,15 @@ TEST_P(FlightDataEndToEnd, ManoeuvreReachesTheInstrumentAndTheLink) {
                "--link-peer", "127.0.0.1:" + std::to_string(module), "--flight-data",
                format + ":" + std::to_string(flight)},
               tag + "_instrument");
-    usleep(300000);  // the instrument binds its ports
+    // The senders start once the instrument listens on both its ports; the
+    // flight data goes on past the instrument's end, so the only silence it
+    // sees is the gap.
+    ASSERT_TRUE(wait_until_bound(link, 20.0) && wait_until_bound(flight, 20.0)) << slurp(sim.err);
     Child module_sim({kZrlinkSim, "--port", std::to_string(module), "--instrument", "127.0.0.1:" + std::to_string(link),
                       "--seconds", "40", "--traffic", "2"},
                      tag + "_module");
     Child sender({kSender, format, "--protocol", kProtocol, "--to", "127.0.0.1:" + std::to_string(flight),
-                  "--seconds", "40", "--garbage", "7", "--gap", "36:38"},
+                  "--seconds", "42", "--garbage", "7", "--gap", "36:38"},
                  tag + "_sender");
     EXPECT_EQ(sender.wait(60), 0) << slurp(sender.err);
     EXPECT_EQ(module_sim.wait(60), 0);

@@ -47,33 +47,6 @@ std::string slurp(const std::string& path) {
 using Udp = TestUdpSocket;
 uint16_t free_port() { return free_udp_port(); }
 
-// The instrument has bound its port once the kernel lists it (binding a
-// probe socket instead would take the port from the instrument).
-bool port_listed(uint16_t port) {
-    std::ifstream in("/proc/net/udp");
-    std::string line;
-    char want[8];
-    std::snprintf(want, sizeof want, ":%04X ", port);
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-        // "  sl  local_address rem_address ...": local address is the second field.
-        std::istringstream f(line);
-        std::string sl, local;
-        f >> sl >> local;
-        if ((local + " ").find(want) != std::string::npos) return true;
-    }
-    return false;
-}
-
-bool wait_until_bound(uint16_t port, double timeout_s) {
-    const auto end = Clock::now() + std::chrono::duration<double>(timeout_s);
-    while (Clock::now() < end) {
-        if (port_listed(port)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 struct Received {
     double t;  // seconds since the instrument started
     Bytes message;
