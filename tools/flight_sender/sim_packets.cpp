@@ -1,11 +1,11 @@
 #include "tools/flight_sender/sim_packets.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <regex>
 #include <sstream>
 
 namespace flight {
@@ -67,6 +67,19 @@ void put_record(std::vector<uint8_t>& out, int32_t set, const float (&f)[8]) {
 
 constexpr float NA = -999.0f;  // X-Plane's unused field
 
+// "%f", "%8f", "%.2f", "%10.3f": the formats the sender knows how to fill.
+bool plain_f_format(const std::string& f) {
+    size_t i = 0;
+    if (i >= f.size() || f[i++] != '%') return false;
+    while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+    if (i < f.size() && f[i] == '.') {
+        const size_t digits = ++i;
+        while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+        if (i == digits) return false;
+    }
+    return i + 1 == f.size() && f[i] == 'f';
+}
+
 }  // namespace
 
 bool generic_protocol_load(const std::string& path, std::vector<GenericChunk>* chunks, std::string* error) {
@@ -79,7 +92,6 @@ bool generic_protocol_load(const std::string& path, std::vector<GenericChunk>* c
     text << in.rdbuf();
     const std::string xml = text.str();
     const std::string output = element(xml, "output");
-    const std::regex plain_f("^%[0-9]*(\\.[0-9]+)?f$");
     chunks->clear();
     for (size_t at = output.find("<chunk>"); at != std::string::npos; at = output.find("<chunk>", at + 1)) {
         const size_t end = output.find("</chunk>", at);
@@ -96,7 +108,7 @@ bool generic_protocol_load(const std::string& path, std::vector<GenericChunk>* c
             *error = path + ": the sender does not fly " + c.node;
             return false;
         }
-        if (!std::regex_match(c.format, plain_f)) {
+        if (!plain_f_format(c.format)) {
             *error = path + ": format \"" + c.format + "\" of " + c.node + " is not a plain %f";
             return false;
         }
