@@ -71,7 +71,7 @@ bool parse(int argc, char** argv, Options* o) {
     if (argc < 2) return false;
     o->mode = argv[1];
     if (o->mode != "nmea" && o->mode != "fgfs" && o->mode != "xplane") return false;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 2; i < argc; i += 2) {  // every option takes a value
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         double d = 0;
@@ -97,7 +97,6 @@ bool parse(int argc, char** argv, Options* o) {
             std::fprintf(stderr, "flight-sender: bad option %s\n", a.c_str());
             return false;
         }
-        ++i;
     }
     return true;
 }

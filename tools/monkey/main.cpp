@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
     uint64_t seed = 0, seconds = 180, start_ds = 15;  // start in tenths of a second
     uint64_t errands = 5;
     bool have_seed = false;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; i += 2) {  // every option takes a value
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = true;
@@ -277,7 +277,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zr40-monkey: bad or unknown option %s (try --help)\n", a.c_str());
             return 2;
         }
-        ++i;
     }
     if (!have_seed) {
         std::fprintf(stderr, "zr40-monkey: --seed N is needed\n");
