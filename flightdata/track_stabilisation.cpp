@@ -43,10 +43,12 @@ void traffic_turn_since_fix_clear() { s_track.traffic_turn_since_fix = 0.0f; }
 
 const TrackStabilisation& track_stabilisation() { return s_track; }
 
-void track_stabilisation_add(float heading_page_deg, float tape_deg, float traffic_deg) {
-    s_track.turn_since_fix += heading_page_deg;
-    s_track.tape_turn_since_fix += tape_deg;
-    s_track.traffic_turn_since_fix += traffic_deg;
+void track_stabilise_frame_start()
+{
+    for (int d = 0; d < TRACK_STABILISERS; ++d) {
+        s_track.running[d] = s_track.this_frame[d];
+        s_track.this_frame[d] = false;
+    }
 }
 
 float track_stabilise(TrackStabiliser display, float track_deg, float device_heading_deg)
@@ -62,6 +64,7 @@ float track_stabilise(TrackStabiliser display, float track_deg, float device_hea
         s_track.last_heading[display] = heading;
         turn = 0.0f;
     }
+    s_track.this_frame[display] = true;
     turn = turn_reduced(turn + wrap360(heading - s_track.last_heading[display]));
     s_track.last_heading[display] = heading;
     return wrap360(track_deg + turn);
@@ -69,6 +72,8 @@ float track_stabilise(TrackStabiliser display, float track_deg, float device_hea
 
 void track_stabilise_stop(TrackStabiliser display)
 {
-    if (known(display))
+    if (known(display)) {
         s_track.running[display] = false;
+        s_track.this_frame[display] = false;
+    }
 }

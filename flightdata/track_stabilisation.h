@@ -25,6 +25,10 @@ struct TrackStabilisation {
     // that starts (or starts again) seeds its heading and counts from 0.
     float last_heading[TRACK_STABILISERS] = {};
     bool running[TRACK_STABILISERS] = {};
+    // Whether each display has stabilised in the frame being drawn. A
+    // display that is simply not drawn (another page, another layout) never
+    // calls track_stabilise_stop, so the frame start takes this over.
+    bool this_frame[TRACK_STABILISERS] = {};
 };
 
 void track_stabilisation_init();
@@ -33,7 +37,11 @@ void turn_since_fix_clear();
 // A new link ownship track: the traffic page's turn.
 void traffic_turn_since_fix_clear();
 const TrackStabilisation& track_stabilisation();
-void track_stabilisation_add(float heading_page_deg, float tape_deg, float traffic_deg);
+
+// The start of every rendered frame: a display that did not stabilise in
+// the frame before starts afresh, so a turn (or a DG ADJ) made while it was
+// off the screen is not added when it comes back.
+void track_stabilise_frame_start();
 
 // One frame of a display showing a stabilised track: adds the device
 // heading's change since that display's previous frame to its turn (kept

@@ -364,24 +364,14 @@ void direction_update(float* arc_raw, bool* ok)
         *ok = true;
     }
 
-    const float heading = dev_heading();
-    if (!s_page.heading_seen)
-        s_page.last_device_heading = heading;
-    s_page.heading_seen = true;
-    if (param_get(PARAM_TRAK_STAB) != 0 && !demo) {
-        const float before = track_stabilisation().traffic_turn_since_fix;
-        float turn = before + wrap360(heading - s_page.last_device_heading);
-        while (turn > 180.0f)
-            turn -= 360.0f;
-        while (turn < -180.0f)
-            turn += 360.0f;
-        track_stabilisation_add(0.0f, 0.0f, turn - before);
-        if (*ok) {
-            up += turn;
-            arc += turn;
-        }
+    if (param_get(PARAM_TRAK_STAB) != 0 && !demo && *ok) {
+        const float stabilised = track_stabilise(STAB_TRAFFIC, up, dev_heading());
+        // The arc turns with the targets.
+        arc += track_stabilisation().traffic_turn_since_fix;
+        up = stabilised;
+    } else {
+        track_stabilise_stop(STAB_TRAFFIC);
     }
-    s_page.last_device_heading = heading;
     s_page.track_up_deg = *ok ? wrap360(up) : 0.0f;
     *arc_raw = *ok ? wrap360(arc) : 0.0f;
 }

@@ -31,8 +31,6 @@ struct TrafficPageState {
     float track_up_deg = 0.0f;     // true track at the top for the targets (0 without one)
     bool heading_ok = false;       // a track was available in the last frame
     float arc_direction_deg = 0.0f;   // the arc's smoothed direction, 0..360
-    float last_device_heading = 0.0f; // for the track stabilisation
-    bool heading_seen = false;        // last_device_heading holds a reading
     int32_t pulse_level = 80;      // grey level of the selection highlight, 80..208
     int32_t pulse_step = 16;
 };

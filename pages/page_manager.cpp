@@ -11,6 +11,7 @@
 #include "flightdata/autopilot.h"
 #include "flightdata/compass_cal.h"
 #include "flightdata/demo_data.h"
+#include "flightdata/track_stabilisation.h"
 #include "gfx/blend.h"
 #include "nav/overlay_timeout.h"
 #include "nav/set_value_overlays.h"
@@ -382,6 +383,9 @@ void render_frame(Pixel* frame)
 {
     Pixel* background = gfx_background_layer();
     Pixel* overlay = gfx_overlay_layer();
+    // A track display that is not drawn in this frame starts afresh when
+    // it is drawn again.
+    track_stabilise_frame_start();
 
     // The first two frames start from black.
     if (s_pm.clear_frames_left > 0) {

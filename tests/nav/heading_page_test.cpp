@@ -7,6 +7,7 @@
 #include "flightdata/demo_data.h"
 #include "flightdata/track_stabilisation.h"
 #include "nav/hsi_arc.h"
+#include "pages/page_manager.h"
 #include "tests/nav/heading_fixture.h"
 #include "tests/support/golden.h"
 
@@ -133,6 +134,27 @@ TEST_F(HeadingPageTest, TrackFollowsTheGyroBetweenFixesOnly)
     gyro(120.0f);
     page_frames(300);
     EXPECT_LE(apart(heading_page_shown_heading(), demo_track_get()), 0.5f);
+}
+
+// The same across a page change through the render cycle: a DG ADJ on the
+// attitude page does not turn the HSI when it is shown again.
+TEST_F(HeadingPageTest, TurnMadeOnAnotherPageIsNotCarriedBack)
+{
+    ASSERT_NE(param_get(PARAM_TRAK_STAB), 0);
+    layout(1);
+    gyro(30.0f);
+    gps({.track = 90.0f});
+    for (int i = 0; i < 300; ++i)
+        render_frame(frame.data());
+    ASSERT_LE(apart(heading_page_shown_heading(), 90.0f), 0.01f);
+    param_set(PARAM_UNIT_FUNCTION, MODE_ATTITUDE);
+    for (int i = 0; i < 5; ++i)
+        render_frame(frame.data());
+    gyro(120.0f);
+    param_set(PARAM_UNIT_FUNCTION, MODE_HEADING);
+    for (int i = 0; i < 300; ++i)
+        render_frame(frame.data());
+    EXPECT_LE(apart(heading_page_shown_heading(), 90.0f), 0.01f);
 }
 
 TEST_F(HeadingPageTest, ThemeChangeRebuildsOnceAndRecoloursAtOnce)

@@ -568,6 +568,27 @@ TEST_F(TrafficPageTest, DirectionFollowsTheOwnshipTrack)
     EXPECT_FALSE(traffic_page_state().heading_ok);
 }
 
+// A DG ADJ while another page is shown is not a turn since the last
+// ownship report: back on the traffic page the targets are up the track.
+TEST_F(TrafficPageTest, TurnMadeOnAnotherPageIsNotCarriedBack)
+{
+    scene::Own own;
+    own.track_deg = 30;
+    scene::ownship(own);
+    param_set(PARAM_TRAK_STAB, 1);
+    render(5);
+    param_set(PARAM_UNIT_FUNCTION, MODE_ATTITUDE);
+    render(5);
+    dev_heading_adjust(90);
+    render(5);
+    param_set(PARAM_UNIT_FUNCTION, MODE_TRAFFIC);
+    render();
+    EXPECT_NEAR(traffic_page_state().track_up_deg, 30.0f, 0.01f);
+    dev_heading_adjust(10);
+    render();
+    EXPECT_NEAR(traffic_page_state().track_up_deg, 40.0f, 0.01f) << "a turn on the page still counts";
+}
+
 // ---------------------------------------------------------------------------
 // Reference frames
 
