@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -104,8 +105,30 @@ TEST_F(SettingsEndToEnd, AChangeSurvivesTheRestart) {
     EXPECT_EQ(hash_of(second), hash_of(heading));
     EXPECT_NE(hash_of(second), hash_of(factory));
     EXPECT_FALSE(mentions_settings(second.err)) << "a valid file is loaded silently: " << second.err;
-    // A headless run without a folder keeps nothing and reads nothing.
+    // A headless run without a folder keeps nothing and reads nothing: not
+    // even a heading-mode file in the folder a window would use.
     EXPECT_EQ(folder_names(dir).size(), 2u);  // settings.bin and the script
+    const std::string config = fresh_dir("no_folder");
+    const std::string usual = config + "/zr40sim";
+    mkdir(usual.c_str(), 0755);
+    const std::string heading_file = file_bytes(dir + "/settings.bin");
+    put(usual + "/settings.bin", heading_file);
+    struct stat put_there {};
+    stat((usual + "/settings.bin").c_str(), &put_there);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const RunResult no_folder = run("no_folder", {"--seconds", "10"});
+    const RunResult no_folder_held = run("no_folder_held", {"--seconds", "14", "--input", hold_script(config)});
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(no_folder.code, 0) << no_folder.err;
+    EXPECT_EQ(no_folder_held.code, 0) << no_folder_held.err;
+    EXPECT_NE(hash_of(no_folder), hash_of(second)) << "the file in the usual folder is not read";
+    EXPECT_EQ(hash_of(no_folder), hash_of(factory));
+    EXPECT_EQ(folder_names(usual), std::vector<std::string>{"settings.bin"});
+    // A save would put a new file in its place (written aside and renamed).
+    struct stat after_runs {};
+    stat((usual + "/settings.bin").c_str(), &after_runs);
+    EXPECT_EQ(after_runs.st_ino, put_there.st_ino) << "a change is not kept there either";
+    EXPECT_TRUE(file_bytes(usual + "/settings.bin") == heading_file) << "the file there is as it was";
     // A folder asked for that cannot be one: the run does not start.
     const RunResult not_a_folder = run("not_a_folder", {"--seconds", "1", "--state-dir", dir + "/settings.bin"});
     EXPECT_EQ(not_a_folder.code, 1);
