@@ -135,16 +135,19 @@ TEST(Bezel, OutlinesLieOutsideTheDisplayRectangle) {
 TEST(Bezel, ZonesSetControlLevels) {
     struct Case {
         int down_x, down_y, up_x, up_y;
+        int knob_seen, left_seen, right_seen;  // passes in which each level was 1
         int knob, left, right, turn;  // levels after the click (turn read once)
         const char* what;
     };
+    constexpr int kPasses = BEZEL_PRESS_PASSES_MIN + 1;
+    constexpr int kTap = BEZEL_PRESS_PASSES_MIN;
     static const Case cases[] = {
-        {216, 406, 216, 406, 0, 0, 0, 0, "knob corner inside: push and release"},
-        {215, 405, 215, 405, 0, 0, 0, 0, "on the knob outline: nothing"},
-        {210, 390, 210, 390, 0, 0, 0, -1, "turn left: press sets the step, release nothing"},
-        {250, 390, 250, 390, 0, 0, 0, +1, "turn right"},
-        {170, 400, 100, 100, 0, 1, 0, 0, "left press, release outside: stays held"},
-        {290, 400, 290, 400, 0, 0, 0, 0, "right click"},
+        {216, 406, 216, 406, kTap, 0, 0, 0, 0, 0, 0, "knob corner inside: push and release"},
+        {215, 405, 215, 405, 0, 0, 0, 0, 0, 0, 0, "on the knob outline: nothing"},
+        {210, 390, 210, 390, 0, 0, 0, 0, 0, 0, -1, "turn left: press sets the step, release nothing"},
+        {250, 390, 250, 390, 0, 0, 0, 0, 0, 0, +1, "turn right"},
+        {170, 400, 100, 100, 0, kPasses, 0, 0, 1, 0, 0, "left press, release outside: stays held"},
+        {290, 400, 290, 400, 0, 0, kTap, 0, 0, 0, 0, "right click"},
     };
     for (const Case& c : cases) {
         controls_init();
@@ -152,7 +155,16 @@ TEST(Bezel, ZonesSetControlLevels) {
         bezel_mouse(true, c.down_x, c.down_y);
         bezel_mouse(false, c.up_x, c.up_y);
         // The detector's passes: a press it has not seen yet is kept for them.
-        for (int pass = 0; pass < BEZEL_PRESS_PASSES_MIN + 1; ++pass) bezel_before_detect();
+        int knob_seen = 0, left_seen = 0, right_seen = 0;
+        for (int pass = 0; pass < kPasses; ++pass) {
+            bezel_before_detect();
+            knob_seen += knob_pushed_level();
+            left_seen += left_pressed_level();
+            right_seen += right_pressed_level();
+        }
+        EXPECT_EQ(knob_seen, c.knob_seen) << c.what;
+        EXPECT_EQ(left_seen, c.left_seen) << c.what;
+        EXPECT_EQ(right_seen, c.right_seen) << c.what;
         EXPECT_EQ(knob_pushed_level(), c.knob) << c.what;
         EXPECT_EQ(left_pressed_level(), c.left) << c.what;
         EXPECT_EQ(right_pressed_level(), c.right) << c.what;
