@@ -85,7 +85,7 @@ TEST(GpsSourceSettingsRule, NavSourceNoneReadsSerial1AndOtherSettingsSayWhatToCh
     struct Row {
         int32_t nav, serial_1;
         int32_t mode;         // the input mode for the run
-        const char* message;  // part of the one report
+        const char* message;  // part of the one report ("": no report)
     };
     static const Row rows[] = {
         {0, 2, GPS_INPUT_NMEA_4800, "\"GPS NAV SRC\" is \"NONE\"; this run reads the GPS on \"SERIAL 1\" (\"NMEA 4800\")"},
@@ -116,7 +116,13 @@ TEST(GpsSourceSettingsRule, NavSourceNoneReadsSerial1AndOtherSettingsSayWhatToCh
         const std::string label = "nav " + std::to_string(r.nav) + " serial 1 " + std::to_string(r.serial_1);
         EXPECT_EQ(gps_nav_input_mode(), r.mode) << label;
         EXPECT_EQ(param_get(PARAM_GPS_NAV_SRC), r.nav) << label << ": the rule is for the run, not stored";
-        EXPECT_NE(said.find(r.message), std::string::npos) << label << ": " << said;
+        if (r.message[0] == '\0') {
+            // Settings that let the GPS through: nothing to tell.
+            EXPECT_EQ(said.find("GPS NAV SRC"), std::string::npos) << label << ": " << said;
+            EXPECT_EQ(said.find("set it to"), std::string::npos) << label << ": " << said;
+        } else {
+            EXPECT_NE(said.find(r.message), std::string::npos) << label << ": " << said;
+        }
         const bool read = r.mode == GPS_INPUT_NMEA_4800 || r.mode == GPS_INPUT_NMEA_9600;
         EXPECT_EQ(gps_nav_position_valid(), read) << label;
         if (r.mode == GPS_INPUT_NONE || r.mode == GPS_INPUT_XPDR) {
