@@ -141,13 +141,14 @@ TEST(BezelThroughHost, KeyHoldIsOneLongPush) {
     // The page manager's events are taken by the dispatcher in the same
     // pass; the knob-hold display-mode switch is what shows the hold.
     const DisplayMode before = display_mode();
+    ASSERT_EQ(before, MODE_ATTITUDE);
     run_ms(9000);  // past the start-up screen
     host_key(bezel_key_index("enter"), true);
     for (int i = 0; i < 100; ++i) host_key(bezel_key_index("enter"), true);  // key repeat
     run_ms(3000);
     host_key(bezel_key_index("enter"), false);
     run_ms(200);
-    EXPECT_NE(display_mode(), before) << "a hold of the knob switches the display mode once";
+    EXPECT_EQ(display_mode(), MODE_HEADING) << "a hold of the knob switches the display mode once";
     const DisplayMode after = display_mode();
     run_ms(1000);
     EXPECT_EQ(display_mode(), after);
