@@ -134,14 +134,7 @@ struct ResetThroughHost : CalibrationThroughHost {
     void run_to(uint64_t ms) {
         host.run_to(ms);
         for (std::vector<uint8_t> d = peer.receive(); !d.empty(); d = peer.receive()) {
-            std::vector<uint8_t> m;
-            for (size_t i = 1; i + 1 < d.size(); ++i) {
-                if (d[i] == 0x7D && i + 2 < d.size()) {
-                    m.push_back(static_cast<uint8_t>(d[++i] ^ 0x20));
-                } else {
-                    m.push_back(d[i]);
-                }
-            }
+            const std::vector<uint8_t> m = gdl90enc::unframe(d);
             // Message 117, type 0x0F (command), command 26: reset.
             if (m.size() >= 6 && m[0] == 117 && m[2] == 0x0F && m[4] == 26) ++resets;
         }

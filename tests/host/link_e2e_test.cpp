@@ -65,14 +65,7 @@ std::vector<Received> collect(int fd, Clock::time_point start, double until_s) {
         if (n <= 0) continue;
         const double t = std::chrono::duration<double>(Clock::now() - start).count();
         // One frame per datagram: flag, escaped message, flag.
-        Bytes m;
-        for (ssize_t i = 1; i + 1 < n; ++i) {
-            if (buf[i] == 0x7D && i + 2 < n) {
-                m.push_back(static_cast<uint8_t>(buf[++i] ^ 0x20));
-            } else {
-                m.push_back(buf[i]);
-            }
-        }
+        const Bytes m = gdl90enc::unframe(Bytes(buf.begin(), buf.begin() + n));
         EXPECT_EQ(buf[0], 0x7E);
         EXPECT_EQ(buf[n - 1], 0x7E);
         EXPECT_GE(m.size(), 4u);

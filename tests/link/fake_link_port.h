@@ -36,17 +36,3 @@ bool dev_link_write(int, const uint8_t* bytes, size_t length) {
     g_fake_link.written.emplace_back(bytes, bytes + length);
     return true;
 }
-
-// Removes flags and escapes of one written frame (test-side, independent of
-// the parser under test).
-inline std::vector<uint8_t> unframe(const std::vector<uint8_t>& f) {
-    std::vector<uint8_t> m;
-    for (size_t i = 1; i + 1 < f.size(); ++i) {
-        if (f[i] == 0x7D && i + 2 < f.size()) {
-            m.push_back(static_cast<uint8_t>(f[++i] ^ 0x20));
-        } else {
-            m.push_back(f[i]);
-        }
-    }
-    return m;
-}

@@ -188,7 +188,7 @@ TEST_F(LinkReceive, SendStopsAtTheBodyLimit) {
     EXPECT_EQ(f.size(), 842u);
     EXPECT_EQ(f.front(), 0x7E);
     EXPECT_EQ(f.back(), 0x7E);
-    EXPECT_EQ(unframe(f).size(), 420u);
+    EXPECT_EQ(gdl90enc::unframe(f).size(), 420u);
     // Plain bytes use all 841 positions.
     std::vector<uint8_t> plain(LINK_SEND_MAX, 0x11);
     plain.resize(LINK_SEND_MAX);

@@ -178,7 +178,7 @@ protected:
     static std::vector<int> sent_ids(size_t from = 0) {
         std::vector<int> ids;
         for (size_t i = from; i < g_fake_link.written.size(); ++i) {
-            const Bytes m = unframe(g_fake_link.written[i]);
+            const Bytes m = gdl90enc::unframe(g_fake_link.written[i]);
             EXPECT_TRUE(gdl90_crc_check(m.data(), m.size()));
             ids.push_back(m.empty() ? -1 : (m[0] == 0x75 && m.size() > 2 ? 0x7500 | m[2] : m[0]));
         }
@@ -217,7 +217,7 @@ TEST_F(LinkMessages, ScheduleWithDeviceInformationFirst) {
     EXPECT_EQ(sent_ids(), (std::vector<int>{kInfo, kAhrs, kInst, kIdent, kAhrs, kInst, kAhrs, kInst,
                                             kAhrs, kInst, kAhrs, kInst, kAhrs, kInst, kIdent}));
     // The instrument data carries the device layer's attitude.
-    const Bytes inst = unframe(g_fake_link.written[2]);
+    const Bytes inst = gdl90enc::unframe(g_fake_link.written[2]);
     ASSERT_EQ(inst.size(), LINK_INSTRUMENT_DATA_LEN);
     EXPECT_EQ(be16s(&inst[4]), 40);   // 4.0 degrees roll
     EXPECT_EQ(be16s(&inst[6]), 20);   // 2.0 degrees pitch
@@ -246,7 +246,7 @@ TEST_F(LinkMessages, ResetCommandGoesOutFramed) {
     peer_says_hello();
     EXPECT_TRUE(link_send_reset_command());
     ASSERT_EQ(g_fake_link.written.size(), 1u);
-    EXPECT_EQ(unframe(g_fake_link.written[0]).size(), LINK_RESET_COMMAND_LEN);
+    EXPECT_EQ(gdl90enc::unframe(g_fake_link.written[0]).size(), LINK_RESET_COMMAND_LEN);
 }
 
 TEST_F(LinkMessages, AcceptanceByIdentifier) {

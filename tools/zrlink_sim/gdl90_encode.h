@@ -55,6 +55,21 @@ inline Bytes frame(const Bytes& message) {
     return f;
 }
 
+// The message of one whole frame, flags dropped and escapes undone (the
+// inverse of frame() for a frame that came as one datagram; a frame's CRC
+// stays in the message).
+inline Bytes unframe(const Bytes& f) {
+    Bytes m;
+    for (size_t i = 1; i + 1 < f.size(); ++i) {
+        if (f[i] == 0x7D && i + 2 < f.size()) {
+            m.push_back(static_cast<uint8_t>(f[++i] ^ 0x20));
+        } else {
+            m.push_back(f[i]);
+        }
+    }
+    return m;
+}
+
 // Heartbeat (identifier 0): status bytes, seconds since midnight UTC, message counts.
 inline Bytes heartbeat(uint32_t seconds_of_day, bool gps_valid = true) {
     Bytes m(7, 0);
