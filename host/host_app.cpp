@@ -111,10 +111,15 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
     StoredStores stored;
     const SettingsOpen settings = settings_file_open(options.settings, &stored);
     if (settings == SettingsOpen::Failed) return false;
-    if (!app_init_before_link(settings == SettingsOpen::Loaded ? &stored : nullptr)) {
-        host_show_message(MESSAGE_TITLE, sprites_load_error());
+    // From here a start that fails keeps nothing: the settings file stays as
+    // it was, without the stores of a run that never started.
+    const auto refuse = [](const char* text) {
+        host_show_message(MESSAGE_TITLE, text);
+        settings_file_abandon();
         return false;
-    }
+    };
+    if (!app_init_before_link(settings == SettingsOpen::Loaded ? &stored : nullptr))
+        return refuse(sprites_load_error());
     for (const ParamOverride& p : options.params) param_set(static_cast<ParamId>(p.index), p.value);
     // A data-field view given this way is taken up as the start-up sequence
     // takes PARAM_USER_VIEW: as the current layout of the display mode.
@@ -135,10 +140,7 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
     // A flight simulator without a GPS of its own gives the GPS input its position.
     GpsSourceSettings gps = options.gps;
     if (sources.flight_data && gps.kind == GpsSourceKind::None) gps.kind = GpsSourceKind::FlightData;
-    if (!gps_source_open(gps, host_now_ms(), &error)) {
-        host_show_message(MESSAGE_TITLE, error.c_str());
-        return false;
-    }
+    if (!gps_source_open(gps, host_now_ms(), &error)) return refuse(error.c_str());
     return true;
 }
 

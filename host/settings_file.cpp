@@ -256,5 +256,10 @@ void settings_file_close() {
     s_keeper.keep = false;
 }
 
+void settings_file_abandon() {
+    s_keeper.keep = false;
+    s_keeper.pending = false;
+}
+
 std::string settings_file_path() { return s_keeper.path; }
 uint64_t settings_file_writes() { return s_keeper.writes; }

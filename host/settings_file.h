@@ -41,6 +41,10 @@ void settings_file_started();
 void settings_file_tick();
 // At a clean exit: writes the file when it differs from the stores.
 void settings_file_close();
+// When the start fails after settings_file_open: the run keeps nothing, so
+// the file stays as the open left it (a run that never started has nothing
+// to save, and what the command line set must not outlive it).
+void settings_file_abandon();
 
 // The file's full path ("" when settings are not kept), and how many times it
 // was written in this run.

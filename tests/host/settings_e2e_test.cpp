@@ -184,6 +184,24 @@ TEST_F(SettingsEndToEnd, RefusedFilesAreSetAsideWithAMessage) {
     }
 }
 
+// A run that refuses to start (its GPS log cannot be read) leaves the
+// folder as it found it: no new file, and an old one byte for byte, whatever
+// the command line set.
+TEST_F(SettingsEndToEnd, ARunThatDoesNotStartWritesNothing) {
+    const std::string dir = fresh_dir("refused_start");
+    const std::vector<std::string> refused = {"--seconds", "2",    "--state-dir", dir,
+                                              "--param",   "12=1", "--gps-file",  dir + "/missing.log"};
+    const RunResult first = run("refused_new", refused);
+    EXPECT_EQ(first.code, 1);
+    EXPECT_NE(first.err.find("missing.log"), std::string::npos) << first.err;
+    EXPECT_TRUE(folder_names(dir).empty()) << "no settings file of a run that never started";
+    ASSERT_EQ(run("make", {"--seconds", "2", "--state-dir", dir, "--param", "12=0"}).code, 0);
+    const std::string before = file_bytes(dir + "/settings.bin");
+    ASSERT_EQ(before.size(), SETTINGS_FILE_SIZE);
+    EXPECT_EQ(run("refused_old", refused).code, 1);
+    EXPECT_TRUE(file_bytes(dir + "/settings.bin") == before) << "the file of the last run is kept";
+}
+
 // Runs that keep changing a parameter (the knob held every second cycles
 // the display mode), each killed with SIGKILL at a random moment: 200 times,
 // eight folders at a time. The first run of a folder lives until it has
