@@ -118,9 +118,15 @@ bool parse_gpsd(const std::string& value, GpsSourceSettings* out, std::string* e
 }
 
 bool parse_serial(const std::string& value, GpsSourceSettings* out, std::string* error) {
-    // DEVICE or DEVICE:BAUD; a device path holds no ':' of its own.
+    // DEVICE or DEVICE:BAUD. Stable device names hold colons of their own
+    // (/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0), so what
+    // follows the last ':' is a rate only when it is digits alone (or
+    // nothing, a rate left out by mistake); otherwise it is part of the path.
     out->kind = GpsSourceKind::Serial;
-    const size_t colon = value.rfind(':');
+    size_t colon = value.rfind(':');
+    if (colon != std::string::npos &&
+        value.find_first_not_of("0123456789", colon + 1) != std::string::npos)
+        colon = std::string::npos;
     out->path = value.substr(0, colon);
     if (out->path.empty()) {
         *error = "--gps needs gpsd[:HOST[:PORT]] or a serial device such as /dev/ttyUSB0[:BAUD]";

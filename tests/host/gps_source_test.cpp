@@ -59,6 +59,11 @@ TEST(GpsSourceOptions, ValuesOfGpsAndGpsFile) {
         {"/dev/ttyUSB0:9601", nullptr, false, GpsSourceKind::None, 0, 0, "", 0, "one of 1200"},
         {"/dev/ttyUSB0:", nullptr, false, GpsSourceKind::None, 0, 0, "", 0, "one of 1200"},
         {":4800", nullptr, false, GpsSourceKind::None, 0, 0, "", 0, "serial device"},
+        // A stable device name with colons of its own, with and without a rate.
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0", nullptr, true, GpsSourceKind::Serial,
+         0x7F000001, 2947, "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0", 0, ""},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0:38400", nullptr, true, GpsSourceKind::Serial,
+         0x7F000001, 2947, "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0", 38400, ""},
         {nullptr, "flight.nmea", true, GpsSourceKind::File, 0x7F000001, 2947, "flight.nmea", 0, ""},
         {nullptr, "", false, GpsSourceKind::None, 0, 0, "", 0, "file name"},
         {"gpsd", "flight.nmea", false, GpsSourceKind::None, 0, 0, "", 0, "give one"},
