@@ -516,9 +516,6 @@ void brightness_legends_draw(Pixel* overlay)
     if (!s_ov.brightness_open)
         return;
     constexpr Pixel LEGEND = 0xFF06F4CE;
-    const FontId f = font_for_size(10);
-    for (const auto& [x, text] : {std::pair{60, "MODE"}, std::pair{260, "DONE"}}) {
-        draw_text_centred(overlay, SCREEN_W, SCREEN_H, f, x + 1, 226, COLOUR_GREY_30, text);
-        draw_text_centred(overlay, SCREEN_W, SCREEN_H, f, x, 225, LEGEND, text);
-    }
+    button_legend_draw(overlay, 60, 225, LEGEND, "MODE");
+    button_legend_draw(overlay, 260, 225, LEGEND, "DONE");
 }

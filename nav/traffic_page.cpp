@@ -42,7 +42,6 @@ constexpr int32_t PULSE_HIGH = 208;
 
 constexpr Pixel RING_COLOUR = 0xFF404040;
 constexpr Pixel LABEL_COLOUR = 0xFF808080;
-constexpr Pixel SHADOW = 0xFF303030;
 constexpr Pixel AIRBORNE_COLOUR = 0xFF00FDFD;
 constexpr Pixel GROUND_COLOUR = 0xFFEEC187;
 constexpr Pixel VECTOR_COLOUR = 0xFF00AD8D;
@@ -86,13 +85,6 @@ int to_int(float v) { return static_cast<int>(std::lround(v)); }
 void text_centred(Pixel* layer, int size, int x, int y, Pixel c, const char* text)
 {
     draw_text_centred(layer, SCREEN_W, SCREEN_H, font_for_size(size), x, y, c, text);
-}
-
-// Legends: a dark copy one pixel right and lower first.
-void legend(Pixel* overlay, int x, int y, Pixel c, const char* text)
-{
-    text_centred(overlay, 10, x + 1, y + 1, SHADOW, text);
-    text_centred(overlay, 10, x, y, c, text);
 }
 
 float range_of_page() { return static_cast<float>(traffic_range_nm(s_page.range_index)); }
@@ -497,7 +489,7 @@ void band_details_draw(Pixel* overlay, const TrafficRecord& t)
     char callsign[9];
     traffic_callsign_text(t, callsign);
     const char* name = has(t, TRF_CALLSIGN) ? callsign : "--------";
-    text_centred(overlay, 10, 161, 13, SHADOW, name);
+    text_centred(overlay, 10, 161, 13, COLOUR_GREY_30, name);
     text_centred(overlay, 14, 160, 12, COLOUR_CYAN, name);
 
     const FontId small = font_for_size(10);
@@ -629,19 +621,19 @@ void traffic_legends_draw(Pixel* overlay)
         return;
     if (s_page.select_mode) {
         fill_rect(overlay, SCREEN_W, SCREEN_H, 123, 214, 198, 239, COLOUR_BLACK);
-        legend(overlay, 160, 222, COLOUR_WHITE, "< SELECT >");
-        legend(overlay, 60, 225, COLOUR_WHITE, "MENU");
+        button_legend_draw(overlay, 160, 222, COLOUR_WHITE, "< SELECT >");
+        button_legend_draw(overlay, 60, 225, COLOUR_WHITE, "MENU");
         if (link_status() != 1 && s_page.shown_count == 0)
-            legend(overlay, 163, 185, COLOUR_YELLOW, "NO AIRCRAFT");
+            button_legend_draw(overlay, 163, 185, COLOUR_YELLOW, "NO AIRCRAFT");
     } else if (traffic_menu_is_open()) {
-        legend(overlay, 60, 225, COLOUR_GREEN, "DONE");
+        button_legend_draw(overlay, 60, 225, COLOUR_GREEN, "DONE");
         if (traffic_menu_editing_address())
-            legend(overlay, 260, 225, COLOUR_WHITE, "OK");
+            button_legend_draw(overlay, 260, 225, COLOUR_WHITE, "OK");
     } else {
         fill_rect(overlay, SCREEN_W, SCREEN_H, 125, 214, 196, 239, COLOUR_BLACK);
-        legend(overlay, 160, 222, COLOUR_WHITE, "< SCALE >");
-        legend(overlay, 60, 225, COLOUR_WHITE, "MENU");
-        legend(overlay, 238, 225, COLOUR_WHITE, "1:1");
+        button_legend_draw(overlay, 160, 222, COLOUR_WHITE, "< SCALE >");
+        button_legend_draw(overlay, 60, 225, COLOUR_WHITE, "MENU");
+        button_legend_draw(overlay, 238, 225, COLOUR_WHITE, "1:1");
     }
 }
 
