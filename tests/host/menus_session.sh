@@ -14,7 +14,9 @@ port=$(free_udp_ports 2) || exit 1
 run() { "$sim" --headless --fast --no-dialogs --link-port "$port" --link-peer 127.0.0.1:$((port + 1)) "$@"; }
 
 # Bezel zones: knob push, knob turns right and left, left button.
-click() { printf '%.2f down %s\n%.2f up %s\n' "$1" "$2" "$(echo "$1 + 0.05" | bc)" "$2"; }
+# Times are worked out by awk (bc is not on every machine).
+add() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a + b }'; }
+click() { printf '%.2f down %s\n%.2f up %s\n' "$1" "$2" "$(add "$1" 0.05)" "$2"; }
 knob="232 422" right="250 390" left_turn="215 390" button="176 404"
 {
     click 1.00 "$knob"                     # past the start-up screen
@@ -24,7 +26,7 @@ knob="232 422" right="250 390" left_turn="215 390" button="176 404"
     click 4.20 "$button"                   # DONE
     click 5.00 "$button"; click 5.30 "$button"; click 5.60 "$button"   # MENU, SETUP, INSTALL
     t=6.00
-    for _ in $(seq 24); do click "$t" "$right"; t=$(echo "$t + 0.10" | bc); done   # to SERIAL 1
+    for _ in $(seq 24); do click "$t" "$right"; t=$(add "$t" 0.10); done   # to SERIAL 1
     click 8.60 "$knob"; click 8.90 "$left_turn"; click 9.20 "$knob"   # NMEA 4800 -> AV 9600
     click 9.50 "$button"                   # DONE
 } >"$out/menus.txt"
