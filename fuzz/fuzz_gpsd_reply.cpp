@@ -9,9 +9,6 @@
 
 namespace {
 
-// One parser for the run: lines may span inputs, as they span reads.
-GpsdReplyParser s_parser;
-
 void check(const GpsdReply& r)
 {
     if (r.length > GPSD_LINE_MAX || std::strlen(r.text) > GPSD_TEXT_MAX || r.devices < 0)
@@ -24,9 +21,12 @@ void check(const GpsdReply& r)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // A fresh parser for each input, so a finding replays from its input
+    // alone; bytes pushed one at a time already split lines across reads.
+    GpsdReplyParser parser;
     GpsdReply r;
     for (size_t i = 0; i < size; ++i)
-        if (gpsd_reply_push(s_parser, data[i], r))
+        if (gpsd_reply_push(parser, data[i], r))
             check(r);
 
     // In a buffer of its exact size, so a read past the end is reported.
