@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -101,7 +102,14 @@ bool generic_protocol_load(const std::string& path, std::vector<GenericChunk>* c
         c.node = element(chunk, "node");
         c.format = element(chunk, "format");
         const std::string factor = element(chunk, "factor");
-        if (!factor.empty()) c.factor = std::stod(factor);
+        if (!factor.empty()) {
+            char* end_of_number = nullptr;
+            c.factor = std::strtod(factor.c_str(), &end_of_number);
+            if (*end_of_number != '\0' || !std::isfinite(c.factor)) {
+                *error = path + ": factor \"" + factor + "\" of " + c.node + " is not a number";
+                return false;
+            }
+        }
         bool known = false;
         property(c.node, FlightState{}, &known);
         if (!known) {
