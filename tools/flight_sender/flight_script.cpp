@@ -46,13 +46,13 @@ double towards(double value, double target, double max_step) {
     return std::fmax(value - max_step, target);
 }
 
+}  // namespace
+
 double wrap360(double deg) {
     double d = std::fmod(deg, 360.0);
     if (d < 0) d += 360.0;
-    return d;
+    return d >= 360.0 ? 0.0 : d;  // a tiny negative angle rounds up to 360
 }
-
-}  // namespace
 
 double FlightState::heading_mag() const { return wrap360(heading_true - magvar); }
 

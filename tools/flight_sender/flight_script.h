@@ -9,6 +9,9 @@
 
 namespace flight {
 
+// An angle in degrees brought into [0, 360).
+double wrap360(double deg);
+
 struct FlightState {
     double t = 0.0;              // seconds since the start
     double lat = 52.30;          // degrees, north positive

@@ -11,11 +11,6 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-double wrap360(double deg) {
-    double d = std::fmod(deg, 360.0);
-    return d < 0 ? d + 360.0 : d;
-}
-
 // One sentence without its line end.
 std::string line_of(const char* sentence) {
     std::string s = sentence;
