@@ -32,7 +32,8 @@ bin=$root/usr/bin
 # The programs run from the package and name its version.
 [ "$("$bin/zr40sim" --version | head -n 1)" = "zr40sim $version" ] || fail "zr40sim --version does not say $version"
 [ "$("$bin/zrlink-sim" --version | head -n 1)" = "zrlink-sim $version" ] || fail "zrlink-sim --version does not say $version"
-port=$(( 20000 + ($$ * 13) % 30000 ))
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/free_ports.sh"
+port=$(free_udp_ports 2) || fail "no free UDP ports"
 "$bin/zr40sim" --headless --fast --seconds 2 --no-dialogs --link-port "$port" --link-peer "127.0.0.1:$((port + 1))" \
     --display-shot "$scratch/frame.png" 2>"$scratch/run.err" || fail "headless run failed: $(cat "$scratch/run.err")"
 [ -s "$scratch/frame.png" ] || fail "the headless run wrote no frame"

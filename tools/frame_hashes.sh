@@ -33,7 +33,8 @@ runs=(
     "demo_flight_vintage|--seconds 40 --param 29=2"
     "display_mode_cycle|--seconds 20 --input $work/mode_cycle.txt"
 )
-port=$(( 20000 + ($$ * 11) % 30000 ))
+. tools/free_ports.sh
+port=$(free_udp_ports 2) || exit 1
 for run in "${runs[@]}"; do
     name=${run%%|*}
     read -r -a opts <<<"${run#*|}"

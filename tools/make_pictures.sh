@@ -46,7 +46,8 @@ docs/act_reset_zrlink.png | display | --seconds 8 | act_reset_zrlink.txt
 docs/act_tamber_gtm.png | display | --seconds 9.5 | act_tamber_gtm.txt
 '
 
-port=$(( 20000 + ($$ * 13) % 30000 ))
+. tools/free_ports.sh
+port=$(free_udp_ports 3) || exit 1
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; printf '%s' "${s%"${s##*[![:space:]]}"}"; }
 zrlink=$(dirname "$sim")/../tools/zrlink_sim/zrlink-sim
 while IFS='|' read -r file kind opts script module; do

@@ -4,8 +4,8 @@
 # mode, the transponder's control head, the styles and fonts, the
 # demonstrations off and on), each run with and without a loopback link peer
 # (zrlink-sim sending traffic, ownship, GPS and raw 1090 MHz frames). A run
-# fails on a non-zero exit, a sanitizer report, anything unexpected on stderr
-# or a hang (a run that takes more than TIMEOUT seconds of real time). The
+# fails on a non-zero exit, a sanitizer, assertion or ERROR line on stderr (a
+# run's own reports, such as the GPS log's, are expected there) or a hang (a run that takes more than TIMEOUT seconds of real time). The
 # script of a failed run is kept in OUTDIR to replay it.
 #
 # usage: tools/monkey_run.sh BUILD_DIR OUTDIR [SEEDS [SECONDS [TIMEOUT [FIRST]]]]
@@ -44,7 +44,8 @@ installer-int   | --param 6=0 --turn -12 --param 29=1        | --errands 40
 gps-log         | --gps-file @DATA@/nmea/flight_track.nmea --param 12=1 --param 2=2
 '
 
-port=$(( 21000 + ($$ * 7) % 20000 ))
+. "$here/tools/free_ports.sh"
+port=$(free_udp_ports 2) || exit 1
 runs=0 failed=0
 check() {  # name rc errfile script
     local name=$1 rc=$2 err=$3 script=$4

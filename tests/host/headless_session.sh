@@ -7,7 +7,7 @@ set -u
 sim=$1 out=$2
 mkdir -p "$out"
 fail() { echo "headless test: $*" >&2; exit 1; }
-. "$(dirname "${BASH_SOURCE[0]}")/free_ports.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/free_ports.sh"
 port=$(free_udp_ports 2) || exit 1
 run() { "$sim" --headless --fast --no-dialogs --link-port "$port" --link-peer 127.0.0.1:$((port + 1)) "$@"; }
 

@@ -11,7 +11,7 @@ set -u
 sim=$1 monkey=$2 out=$3
 mkdir -p "$out"
 fail() { echo "monkey test: $*" >&2; exit 1; }
-. "$(dirname "${BASH_SOURCE[0]}")/free_ports.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/free_ports.sh"
 base=$(free_udp_ports 12) || exit 1  # four for each of the three runs
 
 # name | seed | zr40sim options | zr40-monkey options

@@ -15,7 +15,7 @@ gps=()
 rm -f "$out"/zr40sim-*.png
 fail() { echo "window test: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 
-. "$(dirname "${BASH_SOURCE[0]}")/free_ports.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/free_ports.sh"
 port=$(free_udp_ports 2) || exit 1
 # Starts the simulator in $out (F12 saves there) with its events printed;
 # sets pid and wid.

@@ -1,4 +1,4 @@
-# Sourced by the session scripts: free_udp_ports N prints the first of N
+# Sourced by the session, picture and package scripts: free_udp_ports N prints the first of N
 # consecutive UDP ports that nothing on this machine has bound right now.
 # They are taken below the kernel's range for ephemeral ports, so no socket
 # bound to "any port" (another test's, a resolver's) lands on them while a
