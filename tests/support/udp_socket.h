@@ -9,12 +9,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/free_port.h"
 
 struct TestUdpSocket {
     int fd = -1;
@@ -60,37 +59,11 @@ struct TestUdpSocket {
     }
 };
 
-// A port that was free a moment ago.
-inline uint16_t free_udp_port() {
-    TestUdpSocket s;
-    return s.port;
-}
-
-// Another program has bound a UDP port once the kernel lists it (binding a
-// probe socket instead would take the port from that program).
-inline bool udp_port_listed(uint16_t port) {
-    char want[8];
-    std::snprintf(want, sizeof want, ":%04X ", port);
-    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
-        std::ifstream in(table);
-        std::string line;
-        std::getline(in, line);  // header
-        while (std::getline(in, line)) {
-            // "  sl  local_address rem_address ...": the local address is the second field.
-            std::istringstream f(line);
-            std::string sl, local;
-            f >> sl >> local;
-            if ((local + " ").find(want) != std::string::npos) return true;
-        }
-    }
-    return false;
-}
-
 // Waits until the port is bound (a program under test at the end of its
 // start-up); false if it is not within timeout_s.
 inline bool wait_until_bound(uint16_t port, double timeout_s) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-    while (!udp_port_listed(port)) {
+    while (!port_listed(PortKind::Udp, port)) {
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
