@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/files.h"
 #include "tests/support/text_search.h"
 #include "tests/support/udp_socket.h"
 
@@ -62,19 +63,19 @@ TEST_P(FlightDataEndToEnd, ManoeuvreReachesTheInstrumentAndTheLink) {
     // The senders start once the instrument listens on both its ports; the
     // flight data goes on past the instrument's end, so the only silence it
     // sees is the gap.
-    ASSERT_TRUE(wait_until_bound(link, 20.0) && wait_until_bound(flight, 20.0)) << slurp(sim.err);
+    ASSERT_TRUE(wait_until_bound(link, 20.0) && wait_until_bound(flight, 20.0)) << file_bytes(sim.err);
     Child module_sim({kZrlinkSim, "--port", std::to_string(module), "--instrument", "127.0.0.1:" + std::to_string(link),
                       "--seconds", "40", "--traffic", "2"},
                      tag + "_module");
     Child sender({kSender, format, "--protocol", kProtocol, "--to", "127.0.0.1:" + std::to_string(flight),
                   "--seconds", "42", "--garbage", "7", "--gap", "36:38"},
                  tag + "_sender");
-    EXPECT_EQ(sender.wait(60), 0) << slurp(sender.err);
+    EXPECT_EQ(sender.wait(60), 0) << file_bytes(sender.err);
     EXPECT_EQ(module_sim.wait(60), 0);
     EXPECT_EQ(sim.wait(60), 0);
-    const std::string said = slurp(sim.err);
-    const std::vector<Attitude> a = attitudes(slurp(module_sim.out));
-    ASSERT_GT(a.size(), 25u) << slurp(module_sim.out);
+    const std::string said = file_bytes(sim.err);
+    const std::vector<Attitude> a = attitudes(file_bytes(module_sim.out));
+    ASSERT_GT(a.size(), 25u) << file_bytes(module_sim.out);
 
     // The script: level on 300 until 5 s, rolled into 30 degrees right by
     // 10 s, held to 27 s (the turn passes north near 19 s), rolled out by
@@ -100,7 +101,7 @@ TEST_P(FlightDataEndToEnd, ManoeuvreReachesTheInstrumentAndTheLink) {
             if (a[i - 1].heading > 300 && x.heading < 60) crossed_north = true;
         }
     }
-    EXPECT_TRUE(crossed_north) << slurp(module_sim.out);
+    EXPECT_TRUE(crossed_north) << file_bytes(module_sim.out);
 
     EXPECT_EQ(count_of(said, "FLIGHT DATA: receiving " + name), 1u) << said;
     EXPECT_EQ(count_of(said, "FLIGHT DATA: ignoring packets that are not " + name), 1u) << said;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/files.h"
 #include "tests/support/free_port.h"
 #include "tests/support/text_search.h"
 #include "tests/support/udp_socket.h"
@@ -66,7 +67,7 @@ struct LogPosition {
 // all its recommended-minimum sentences.
 std::string build_log(bool with_samples, std::vector<LogPosition>* positions) {
     std::string log;
-    std::istringstream samples(with_samples ? slurp(kSamples) : ""), track(slurp(kTrack));
+    std::istringstream samples(with_samples ? file_bytes(kSamples) : ""), track(file_bytes(kTrack));
     std::string line;
     while (std::getline(samples, line))
         if (!line.empty() && line[0] == '$') log += line + "\r\n";
@@ -121,7 +122,7 @@ struct GpsdThroughGpsfake : ::testing::Test {
         auto fake = std::make_unique<Child>(
             std::vector<std::string>{"gpsfake", "-q", "-c", "0.1", "-P", std::to_string(port), log_path}, tag, true);
         EXPECT_GT(fake->pid, 0);
-        EXPECT_TRUE(wait_accepting(port, 15)) << slurp(fake->err);
+        EXPECT_TRUE(wait_accepting(port, 15)) << file_bytes(fake->err);
         return fake;
     }
 
@@ -141,7 +142,7 @@ TEST_F(GpsdThroughGpsfake, SentencesOfTheLogReachTheNavigationStore) {
               "gpsd_e2e_sim");
     ASSERT_EQ(sim.wait(30), 0);
     fake->stop();
-    const std::string said = slurp(sim.err);
+    const std::string said = file_bytes(sim.err);
     EXPECT_EQ(count_of(said, "GPS: connected to gpsd at 127.0.0.1:" + std::to_string(port) + " (gpsd 3."), 1u)
         << said;
     LogPosition p{};
@@ -159,17 +160,17 @@ TEST_F(GpsdThroughGpsfake, DaemonStoppedAndStartedAgainIsReconnected) {
     Child sim({kZr40sim, "--headless", "--seconds", "30", "--no-dialogs", "--link-port", std::to_string(link),
                "--gps", "gpsd:127.0.0.1:" + std::to_string(port)},
               "gpsd_e2e_sim2");
-    ASSERT_TRUE(wait_for_text(sim.err, "GPS: position ", 20)) << slurp(sim.err);
+    ASSERT_TRUE(wait_for_text(sim.err, "GPS: position ", 20)) << file_bytes(sim.err);
     fake->stop();  // gpsd goes away in the middle of the run
     const auto gone = std::chrono::steady_clock::now();
-    ASSERT_TRUE(wait_for_text(sim.err, "GPS: no valid position any more", 20)) << slurp(sim.err);
+    ASSERT_TRUE(wait_for_text(sim.err, "GPS: no valid position any more", 20)) << file_bytes(sim.err);
     // Away long enough for at least two of the quiet retries (every 3 s).
     std::this_thread::sleep_until(gone + std::chrono::seconds(7));
     auto again = start_gpsfake("gpsd_e2e_fake2");
-    EXPECT_TRUE(wait_for_text(sim.err, "GPS: position again:", 20)) << slurp(sim.err);
+    EXPECT_TRUE(wait_for_text(sim.err, "GPS: position again:", 20)) << file_bytes(sim.err);
     ASSERT_EQ(sim.wait(40), 0);
     again->stop();
-    const std::string said = slurp(sim.err);
+    const std::string said = file_bytes(sim.err);
     const std::string where = "gpsd at 127.0.0.1:" + std::to_string(port);
     EXPECT_EQ(count_of(said, "GPS: connected to " + where + " (gpsd"), 1u) << said;
     EXPECT_EQ(count_of(said, "GPS: lost " + where), 1u) << said;

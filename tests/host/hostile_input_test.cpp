@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/files.h"
 #include "tests/support/udp_socket.h"
 
 namespace {
@@ -128,16 +129,16 @@ TEST_F(HostileInput, ScreenshotFailingUnderAFileSizeLimitKeepsTheOldPicture) {
     const std::string shot = kDir + "/old_window.png";
     const RunResult first = run_sim({"--seconds", "0.1", "--screenshot", shot}, "shot_first");
     ASSERT_EQ(first.code, 0) << first.err;
-    const std::string before = Child::slurp(shot);
+    const std::string before = file_bytes(shot);
     ASSERT_GT(before.size(), 16384u);
     // 16 blocks of 1 KiB: the new picture cannot be written whole.
     const RunResult limited = run_sim({"--seconds", "0.1", "--screenshot", shot}, "shot_limited", "ulimit -f 16");
     EXPECT_EQ(limited.code, 1) << limited.err;
     EXPECT_NE(limited.err.find("cannot write " + shot), std::string::npos) << limited.err;
-    EXPECT_EQ(Child::slurp(shot), before) << "the old picture must stay byte for byte";
+    EXPECT_EQ(file_bytes(shot), before) << "the old picture must stay byte for byte";
     const RunResult again = run_sim({"--seconds", "0.1", "--screenshot", shot}, "shot_again");
     EXPECT_EQ(again.code, 0) << again.err;
-    EXPECT_EQ(Child::slurp(shot), before) << "and the next run writes the same picture";
+    EXPECT_EQ(file_bytes(shot), before) << "and the next run writes the same picture";
 }
 
 }  // namespace

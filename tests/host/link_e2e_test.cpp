@@ -14,12 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/child_process.h"
+#include "tests/support/files.h"
 #include "tests/support/udp_socket.h"
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,13 +35,6 @@ const std::string kZrlinkSim = std::string(ZR_BINARY_DIR) + "/tools/zrlink_sim/z
 const std::string kZrlinkFlood = std::string(ZR_BINARY_DIR) + "/tools/link_flood/zrlink-flood";
 
 bool exists(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 using Udp = TestUdpSocket;
 uint16_t free_port() { return free_udp_port(); }
@@ -166,7 +158,7 @@ TEST_F(LinkEndToEnd, PortInUseGivesOneMessageAndRunsOn) {
     EXPECT_EQ(sim.wait(10.0), 0);
     const double ran = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_GT(ran, 1.8) << "the instrument runs on without the link";
-    const std::string err = slurp(sim.err);
+    const std::string err = file_bytes(sim.err);
     const std::string line = "Failed to bind to socket with error " + std::to_string(EADDRINUSE);
     const size_t at = err.find(line);
     ASSERT_NE(at, std::string::npos) << err;
@@ -187,7 +179,7 @@ TEST_F(LinkEndToEnd, ZrlinkSimSeesTheAttitudeOnceTrafficFlows) {
                "link_e2e_zrlink_module");
     EXPECT_EQ(link.wait(20.0), 0);
     EXPECT_EQ(sim.wait(20.0), 0);
-    const std::string out = slurp(link.out);
+    const std::string out = file_bytes(link.out);
     EXPECT_NE(out.find("ATTITUDE roll 4.0 pitch 2.0"), std::string::npos) << out;
     EXPECT_NE(out.find("INSTRUMENT roll 4.0 pitch 2.0 heading 360.0"), std::string::npos) << out;
     EXPECT_NE(out.find("IDENTIFICATION version 2.3.3"), std::string::npos) << out;
@@ -208,8 +200,8 @@ TEST_F(LinkEndToEnd, ForeignFloodDoesNotStarveThePeer) {
     Child flood({kZrlinkFlood, "--instrument", std::to_string(port), "--peer-port", std::to_string(module),
                  "--flooders", "2", "--seconds", "4"},
                 "link_e2e_flood_module");
-    EXPECT_EQ(flood.wait(15.0), 0) << slurp(flood.out) << slurp(flood.err);
-    const std::string out = slurp(flood.out);
+    EXPECT_EQ(flood.wait(15.0), 0) << file_bytes(flood.out) << file_bytes(flood.err);
+    const std::string out = file_bytes(flood.out);
     double first = -1;
     const size_t at = out.find("first reply ");
     ASSERT_NE(at, std::string::npos) << out;

@@ -12,11 +12,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/files.h"
 
 extern char** environ;
 
@@ -88,13 +88,7 @@ struct Child {
         if (group) kill(-pid, SIGKILL);  // anything of the group still left
         pid = -1;
     }
-    std::string stdout_text() const { return slurp(out); }
-    std::string stderr_text() const { return slurp(err); }
-    static std::string slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string stdout_text() const { return file_bytes(out); }
+    std::string stderr_text() const { return file_bytes(err); }
     ~Child() { stop(SIGKILL); }
 };

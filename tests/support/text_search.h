@@ -3,17 +3,10 @@
 #pragma once
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
-inline std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+#include "tests/support/files.h"
 
 // Occurrences of part in text, overlapping ones included.
 inline size_t count_of(const std::string& text, const std::string& part) {
@@ -27,7 +20,7 @@ inline size_t count_of(const std::string& text, const std::string& part) {
 inline bool wait_for_text(const std::string& path, const std::string& part, double timeout_s) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
     for (;;) {
-        if (slurp(path).find(part) != std::string::npos) return true;
+        if (file_bytes(path).find(part) != std::string::npos) return true;
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
