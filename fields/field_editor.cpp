@@ -47,14 +47,6 @@ bool baro_forced(int32_t mode)
     return mode == MODE_ATTITUDE && field_current_slot(mode, ALTITUDE_SLOT) == FIELD_BARO_ALT;
 }
 
-// The id a slot shows: what the layout holds, but BARO under the altitude box.
-uint16_t shown_id(int32_t mode, int slot)
-{
-    if (slot == BARO_SLOT && baro_forced(mode))
-        return FIELD_BARO;
-    return field_current_slot(mode, slot);
-}
-
 // The next id the slot may hold above (dir 1) or below (dir -1) its own;
 // -1 when there is none. The walk stops at the ends: no wrap-around.
 int next_allowed(uint32_t allowed, uint16_t id, int dir)
@@ -75,7 +67,7 @@ void id_step(int dir)
 {
     const int32_t mode = display_mode();
     const int slot = s_editor.cursor_slot;
-    const int next = next_allowed(field_editor_allowed_ids(mode, slot), shown_id(mode, slot), dir);
+    const int next = next_allowed(field_editor_allowed_ids(mode, slot), field_editor_shown_id(mode, slot), dir);
     if (next < 0)
         return;
     field_current_set_slot(mode, slot, static_cast<uint16_t>(next));
@@ -100,6 +92,22 @@ bool element_open()
 } // namespace
 
 void field_editor_init() { s_editor = FieldEditor{}; }
+
+uint16_t field_editor_shown_id(int32_t mode, int slot)
+{
+    if (slot == BARO_SLOT && baro_forced(mode))
+        return FIELD_BARO;
+    return field_current_slot(mode, slot);
+}
+
+FieldIdNeighbours field_editor_id_neighbours(int32_t mode, int slot)
+{
+    if (slot == BARO_SLOT && baro_forced(mode))
+        return {};
+    const uint32_t allowed = field_editor_allowed_ids(mode, slot);
+    const uint16_t id = field_editor_shown_id(mode, slot);
+    return {next_allowed(allowed, id, -1) >= 0, next_allowed(allowed, id, 1) >= 0};
+}
 
 void field_editor_open()
 {
@@ -161,7 +169,7 @@ void field_editor_draw()
     }
     // The arrows are the field renderer's: it knows the slot's ids.
     value_box_set_title("DISPLAY", 0, TITLE_GREY);
-    value_box_set_value(field_id_info(shown_id(mode, s_editor.cursor_slot)).name, VALUE_STYLE_NORMAL, ID_COLOUR);
+    value_box_set_value(field_id_info(field_editor_shown_id(mode, s_editor.cursor_slot)).name, VALUE_STYLE_NORMAL, ID_COLOUR);
 }
 
 bool field_editor_active() { return is_open(); }

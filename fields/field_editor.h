@@ -49,6 +49,18 @@ const FieldEditor& field_editor_state();
 // AOA function is off. The demonstration offers the slot's whole set.
 uint32_t field_editor_allowed_ids(int32_t mode, int slot);
 
+// The id a slot shows: what the layout holds, but the baro setting under
+// the attitude page's BARO ALT box, whatever the layout holds there.
+uint16_t field_editor_shown_id(int32_t mode, int slot);
+// While a slot's id changes, whether the knob has an id to go to below and
+// above the one shown (the arrows of the value box); neither for the baro
+// setting held under the altitude box.
+struct FieldIdNeighbours {
+    bool below = false;
+    bool above = false;
+};
+FieldIdNeighbours field_editor_id_neighbours(int32_t mode, int slot);
+
 // The right button with nothing open to take it: the next layout of the
 // display mode (attitude and heading 0, 1, 2, the no-fields layout 3 and
 // round again; traffic 0, 1), kept in PARAM_USER_VIEW.

@@ -316,22 +316,6 @@ void slot_frame_draw(const FieldContext& c)
     centred(SPRITE_FRAME_SMALL, 0);
 }
 
-// While the editor changes a slot's id: an arrow towards each side that has
-// another id the slot may hold with this installation.
-void edit_arrows(const FieldContext& c, uint16_t id, bool baro_forced)
-{
-    if (baro_forced) {
-        value_box_show_decrease(false);
-        value_box_show_increase(false);
-        return;
-    }
-    const uint32_t mask = field_editor_allowed_ids(c.mode, c.slot);
-    const uint32_t below = id >= FIELD_ID_COUNT ? mask : mask & ((1u << id) - 1u);
-    const uint32_t above = id + 1 >= FIELD_ID_COUNT ? 0u : mask & ~((2u << id) - 1u);
-    value_box_show_decrease(below != 0);
-    value_box_show_increase(above != 0);
-}
-
 } // namespace
 
 void fields_init() { s_fields = Fields{}; }
@@ -387,17 +371,14 @@ void fields_draw(Pixel* overlay, Pixel* background)
     const bool attitude = c.mode == MODE_ATTITUDE;
     if (!attitude && c.mode != MODE_HEADING)
         return;
-    // The baro setting always stands under the altitude box.
-    const bool baro_forced = attitude && field_current_slot(c.mode, 6) == FIELD_BARO_ALT;
     const bool arc = !attitude && field_current_slot(c.mode, HEADING_MAIN_SLOT) == FIELD_GPS_ARC;
     const FontId value_font = font_for_size(attitude ? 20 : 14);
 
     for (int n = 0; n < field_slot_count(c.mode); ++n) {
         const int slot = field_slot_in_drawing_order(c.mode, n);
         const FieldSlot* s = field_slot(c.mode, slot);
-        uint16_t id = field_current_slot(c.mode, slot);
-        if (baro_forced && slot == 7)
-            id = FIELD_BARO;
+        // The baro setting always stands under the altitude box.
+        const uint16_t id = field_editor_shown_id(c.mode, slot);
         c.slot = slot;
         const bool editing_this = c.edit_value && c.edit_slot == slot;
         if (editing_this)
@@ -419,8 +400,13 @@ void fields_draw(Pixel* overlay, Pixel* background)
             field_flag_bug_visible_set(false);
         if (id < FIELD_ID_COUNT)
             field_draw(id, c);
-        if (editing_this)
-            edit_arrows(c, id, baro_forced && slot == 7);
+        if (editing_this) {
+            // An arrow towards each side that has another id the slot may
+            // hold with this installation.
+            const FieldIdNeighbours n = field_editor_id_neighbours(c.mode, slot);
+            value_box_show_decrease(n.below);
+            value_box_show_increase(n.above);
+        }
     }
 }
 
