@@ -3,11 +3,12 @@
 # (flightdata/demo_data): a flight simulator turns the demonstration off for
 # the run without changing the stored setting. Only the store, that function,
 # the page manager's demonstration reset (which keeps the stored value) and
-# the installer menu (which edits the setting) may read PARAM_DEMO_MODE
-# itself. Prints every other reader and exits 1 when there is one.
+# the installer's item table (whose DEMO MODE item edits the setting) may
+# name PARAM_DEMO_MODE itself; the menu's own code asks the function too.
+# Prints every other reader and exits 1 when there is one.
 set -u
 cd "$(dirname "$0")/.."
-allowed='^(device/param_store\.(h|cpp)|flightdata/demo_data\.cpp|pages/page_manager\.cpp|setup/installer_[a-z_]*\.(h|cpp))$'
+allowed='^(device/param_store\.(h|cpp)|flightdata/demo_data\.cpp|pages/page_manager\.cpp|setup/installer_items\.cpp)$'
 status=0
 for dir in util device gfx pages nav fields flightdata setup link gps traffic xpdr host; do
     [ -d "$dir" ] || continue

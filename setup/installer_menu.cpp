@@ -514,7 +514,7 @@ void append_corrected_oat(char* out, size_t size)
 {
     if (!dev_oat_fitted() || !dev_oat_valid())
         return;
-    float t = param_get(PARAM_DEMO_MODE) != 0 ? demo_oat_get() : dev_oat();
+    float t = demo_mode_in_force() != 0 ? demo_oat_get() : dev_oat();
     const bool fahrenheit = param_get(PARAM_TEMP_UNITS) == 1;
     if (fahrenheit)
         t = t * 1.8f + 32.0f;

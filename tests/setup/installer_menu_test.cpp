@@ -13,7 +13,9 @@
 
 #include "device/controls.h"
 #include "device/field_layouts.h"
+#include "device/flight_input.h"
 #include "device/param_store.h"
+#include "device/run_sources.h"
 #include "device/sim_devices.h"
 #include "flightdata/magnetometer.h"
 #include "gps/gps_nav_store.h"
@@ -195,6 +197,24 @@ TEST_F(MenuTest, EveryEditableItemTurnsToBothEndsAndStoresEachStep)
         EXPECT_FALSE(installer_menu_editing());
         EXPECT_EQ(read(r.store), r.right_value); // leaving keeps what was stored
     }
+}
+
+// With a flight simulator driving the sensors no demonstration is in force,
+// whatever DEMO MODE is stored: the OAT TRIM preview shows the simulator's
+// temperature, not the demonstration's.
+TEST_F(MenuTest, OatTrimPreviewFollowsTheFlightSimulatorOverAStoredDemoMode)
+{
+    param_set(PARAM_DEMO_MODE, 1);
+    RunSources sources;
+    sources.flight_data = true;
+    run_sources_set(sources);
+    FlightFrame f;
+    f.set_checked(FV_OAT, 9.0);
+    flight_input_update(f, dev_ticks());
+    open_at(5);
+    push();
+    EXPECT_EQ(value(), "0=+9.0*C");
+    run_sources_init();
 }
 
 // Single steps where an item's rule is more than min..max.
