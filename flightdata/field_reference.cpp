@@ -2,13 +2,6 @@
 
 #include "device/param_store.h"
 
-namespace {
-
-constexpr CalIndex CAL_FIELD_REF{20};
-constexpr CalIndex CAL_FIELD_SOURCE{21};
-
-}  // namespace
-
 bool field_ref_stored(uint8_t source, float* out_ut) {
     const int32_t tenths = cal_get(CAL_FIELD_REF);
     const bool usable = source == FIELD_FROM_USER ? tenths >= FIELD_REF_USER_MIN && tenths <= FIELD_REF_USER_MAX

@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+#include "device/param_store.h"
+
+constexpr CalIndex CAL_FIELD_REF{20};     // the strength, tenths of a microtesla
+constexpr CalIndex CAL_FIELD_SOURCE{21};  // low byte: one of the sources below
+
 constexpr float FIELD_REF_DEFAULT_UT = 50.0f;
 // Field reference sources.
 constexpr uint8_t FIELD_FROM_DEFAULT = 0;

@@ -21,13 +21,10 @@ constexpr CalIndex CAL_INT_OFFSET_Z{3};
 constexpr CalIndex CAL_INT_SCALE_X{4};   // diagonal of the 3x3 block 4..12
 constexpr CalIndex CAL_INT_SCALE_Y{8};
 constexpr CalIndex CAL_INT_SCALE_Z{12};
-constexpr CalIndex CAL_MEASURED_PITCH{15};   // entered by the installer, tenths of a degree
-constexpr CalIndex CAL_MEASURED_ROLL{16};
-constexpr CalIndex CAL_MOUNT_YAW{17};
+// 15..17, the installer's entries, are declared in magnetometer.h.
 constexpr CalIndex CAL_MOUNT_PITCH{18};
 constexpr CalIndex CAL_MOUNT_ROLL{19};
-constexpr CalIndex CAL_FIELD_REF{20};
-constexpr CalIndex CAL_FIELD_SOURCE{21};
+// 20 and 21, the field reference, are declared in field_reference.h.
 constexpr CalIndex CAL_REM_OFFSET_X{22};
 constexpr CalIndex CAL_REM_OFFSET_Y{23};
 constexpr CalIndex CAL_REM_OFFSET_Z{24};

@@ -12,6 +12,14 @@
 
 #include <cstdint>
 
+#include "device/param_store.h"
+
+// CalStore words the installer enters for the remote unit's mounting, tenths
+// of a degree: the attitude measured while level, and the yaw.
+constexpr CalIndex CAL_MEASURED_PITCH{15};
+constexpr CalIndex CAL_MEASURED_ROLL{16};
+constexpr CalIndex CAL_MOUNT_YAW{17};
+
 // Loads the calibration for the configured magnetometer from the CalStore.
 // Once at start-up, after the parameter defaults.
 void mag_setup();

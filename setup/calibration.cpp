@@ -25,10 +25,8 @@ constexpr Pixel SOURCE_UNAVAILABLE = 0xFF404040;   // GPS-WMM without a position
 
 // CalStore words the installation writes.
 constexpr CalIndex CAL_ORIENTATION{13};
-constexpr CalIndex CAL_MEASURED_PITCH{15};   // tenths of a degree
-constexpr CalIndex CAL_MEASURED_ROLL{16};
-constexpr CalIndex CAL_FIELD_REF{20};        // tenths of a microtesla
-constexpr CalIndex CAL_FIELD_SOURCE{21};
+// The measured angles and the field reference are the magnetometer's words
+// (flightdata/magnetometer.h, flightdata/field_reference.h).
 
 // Installation steps.
 constexpr int32_t STEP_START = 0;
@@ -165,7 +163,7 @@ void install_start(MenuProcedureState& st) {
     // An entry outside what can be entered (an empty store's 0) starts
     // from 50.0 uT rather than being taken as it stands.
     const int32_t user = cal_get(CAL_FIELD_REF);
-    s_dlg.user_field = user >= FIELD_REF_USER_MIN && user <= FIELD_REF_USER_MAX ? user : FIELD_REF_USER_DEFAULT;
+    s_dlg.user_field = field_ref_stored(FIELD_FROM_USER, nullptr) ? user : FIELD_REF_USER_DEFAULT;
     const int32_t orientation = cal_get_byte(CAL_ORIENTATION);
     s_dlg.orientation = orientation < static_cast<int32_t>(ORIENTATIONS.size()) ? orientation : 0;
     install_enter(st, STEP_FIELD_SOURCE);

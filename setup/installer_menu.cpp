@@ -11,6 +11,7 @@
 #include "device/sim_devices.h"
 #include "flightdata/compass_cal.h"
 #include "flightdata/demo_data.h"
+#include "flightdata/field_reference.h"
 #include "flightdata/magnetometer.h"
 #include "gfx/font.h"
 #include "gps/gps_nav_store.h"
@@ -44,15 +45,10 @@ constexpr int32_t TRIM_NOT_SET = INT32_MAX;
 // ALT TRIM HI is set at least this far above the altitude of the LO trim.
 constexpr int32_t HI_TRIM_MIN_HEIGHT_FT = 10000;
 
-// CalStore words the menu reads or writes beside its items.
-constexpr CalIndex CAL_FIELD_REF{20};     // entered field strength, tenths of a microtesla
-constexpr CalIndex CAL_FIELD_SOURCE{21};  // 2: entered by the installer
+// CalStore words the menu reads or writes beside its items (and the field
+// reference's, in flightdata/field_reference.h).
 constexpr CalIndex CAL_ALT_LO_AT{29};     // measured altitude of the last LO trim step
 constexpr CalIndex CAL_ALT_HI_AT{30};     // measured altitude of the last HI trim step
-constexpr int32_t FIELD_REF_MIN = 250;
-constexpr int32_t FIELD_REF_MAX = 650;
-constexpr int32_t FIELD_REF_DEFAULT = 500;
-constexpr uint8_t FIELD_FROM_USER = 2;
 
 // Option values the serial-port rules compare with.
 constexpr int32_t SERIAL_1_NONE = 0;
@@ -141,9 +137,8 @@ void copies_refresh()
 {
     // An entered field strength the magnetometer cannot use goes back to
     // the typical 50.0 uT before anything divides by it.
-    const int32_t field_ref = cal_get(CAL_FIELD_REF);
-    if (cal_get_byte(CAL_FIELD_SOURCE) == FIELD_FROM_USER && (field_ref < FIELD_REF_MIN || field_ref > FIELD_REF_MAX))
-        cal_set(CAL_FIELD_REF, FIELD_REF_DEFAULT);
+    if (cal_get_byte(CAL_FIELD_SOURCE) == FIELD_FROM_USER && !field_ref_stored(FIELD_FROM_USER, nullptr))
+        cal_set(CAL_FIELD_REF, FIELD_REF_USER_DEFAULT);
 
     for (int32_t i = 0; i < ITEM_COUNT; ++i)
         copy_of(i) = store_get(installer_item(i));
