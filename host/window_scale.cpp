@@ -3,6 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace {
+
+// Source position of a window column or row in 1/256 bezel pixels, for the
+// pixel centres: (i + 0.5) * full / size - 0.5, clamped at the picture's edge.
+int32_t source_position(int i, int size, int full) {
+    const int64_t pos = ((2 * static_cast<int64_t>(i) + 1) * full * 256 / size - 256) / 2;
+    return static_cast<int32_t>(std::clamp<int64_t>(pos, 0, static_cast<int64_t>(full - 1) * 256));
+}
+
+}  // namespace
+
 ScaledView scaled_view_fit(int window_w, int window_h) {
     ScaledView v;
     v.window_w = std::max(window_w, 1);
@@ -17,6 +28,10 @@ ScaledView scaled_view_fit(int window_w, int window_h) {
     }
     v.picture = {(v.window_w - w) / 2, (v.window_h - h) / 2, w, h};
     v.whole_scale = (w % WINDOW_W == 0 && h == w / WINDOW_W * WINDOW_H) ? w / WINDOW_W : 0;
+    if (v.whole_scale == 0) {
+        v.column_source.resize(static_cast<size_t>(w));
+        for (int x = 0; x < w; ++x) v.column_source[static_cast<size_t>(x)] = source_position(x, w, WINDOW_W);
+    }
     return v;
 }
 
@@ -67,13 +82,6 @@ Pixel bilinear(const Pixel* image, int x, int y, uint32_t fx, uint32_t fy) {
     return out;
 }
 
-// Source position of a window column or row in 1/256 bezel pixels, for the
-// pixel centres: (i + 0.5) * full / size - 0.5, clamped at the picture's edge.
-int32_t source_position(int i, int size, int full) {
-    const int64_t pos = ((2 * static_cast<int64_t>(i) + 1) * full * 256 / size - 256) / 2;
-    return static_cast<int32_t>(std::clamp<int64_t>(pos, 0, static_cast<int64_t>(full - 1) * 256));
-}
-
 // One picture row at a whole scale k: window columns c0..c1 (relative to
 // the picture) of out get source pixel c / k each. Scales 1 and 2 have loops
 // of their own that the compiler turns into block copies and vector code.
@@ -101,6 +109,10 @@ void scaled_view_draw(const ScaledView& view, const Pixel* image, const PixelRec
     const int k = view.whole_scale;
     // The columns of rect that lie on the picture; the rest are bars.
     const int x0 = std::clamp(rect.x, p.x, p.x + p.w), x1 = std::clamp(rect.x + rect.w, p.x, p.x + p.w);
+    // The columns' positions from the view; a view put together by hand,
+    // without them, has them worked out pixel by pixel.
+    const int32_t* columns =
+        view.column_source.size() == static_cast<size_t>(p.w) ? view.column_source.data() : nullptr;
     for (int y = rect.y; y < rect.y + rect.h; ++y) {
         Pixel* row = out + static_cast<int64_t>(stride) * y;
         if (y < p.y || y >= p.y + p.h) {
@@ -120,7 +132,7 @@ void scaled_view_draw(const ScaledView& view, const Pixel* image, const PixelRec
         }
         const int32_t sy = source_position(y - p.y, p.h, WINDOW_H);
         for (int x = x0; x < x1; ++x) {
-            const int32_t sx = source_position(x - p.x, p.w, WINDOW_W);
+            const int32_t sx = columns != nullptr ? columns[x - p.x] : source_position(x - p.x, p.w, WINDOW_W);
             row[x] = bilinear(image, sx >> 8, sy >> 8, static_cast<uint32_t>(sx & 0xFF), static_cast<uint32_t>(sy & 0xFF));
         }
     }

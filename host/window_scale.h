@@ -4,6 +4,9 @@
 // each pixel at whole scales, smooth (bilinear) filtering in between.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "gfx/pixel.h"
 #include "host/bezel.h"  // WINDOW_W, WINDOW_H
 
@@ -18,6 +21,10 @@ struct ScaledView {
     int window_h = WINDOW_H;
     PixelRect picture{0, 0, WINDOW_W, WINDOW_H};  // the bezel picture inside it
     int whole_scale = 1;  // the picture is exactly whole_scale times the bezel; 0 when not whole
+    // Between whole scales: the source position of each picture column in
+    // 1/256 bezel pixels, worked out once per window size rather than for
+    // every pixel of every frame.
+    std::vector<int32_t> column_source;
 };
 
 ScaledView scaled_view_fit(int window_w, int window_h);
