@@ -183,6 +183,24 @@ void decode_rmh(const Field* f, GpsUpdate& u)
 
 } // namespace
 
+NmeaChecksum nmea_checksum_check(const char* line, size_t length, size_t* body_end)
+{
+    size_t end = length == 0 ? 0 : 1;
+    uint8_t sum = 0;
+    for (; end < length && line[end] != '*'; ++end)
+        sum = static_cast<uint8_t>(sum ^ static_cast<uint8_t>(line[end]));
+    *body_end = end;
+    if (end == length)
+        return NmeaChecksum::Absent;
+    if (length - end != 3)
+        return NmeaChecksum::Mismatch;
+    const int hi = hex_value(line[end + 1]);
+    const int lo = hex_value(line[end + 2]);
+    if (hi < 0 || lo < 0 || sum != static_cast<uint8_t>(hi * 16 + lo))
+        return NmeaChecksum::Mismatch;
+    return NmeaChecksum::Match;
+}
+
 NmeaResult nmea_sentence_decode(const char* line, size_t length, GpsUpdate& u)
 {
     u = GpsUpdate{};
@@ -194,22 +212,9 @@ NmeaResult nmea_sentence_decode(const char* line, size_t length, GpsUpdate& u)
         return NmeaResult::NotSentence;
 
     // Body between '$' and '*' (or the end), and the checksum when given.
-    size_t end = 1;
-    while (end < length && line[end] != '*')
-        ++end;
-    if (end < length) {
-        if (length - end != 3)
-            return NmeaResult::BadChecksum;
-        const int hi = hex_value(line[end + 1]);
-        const int lo = hex_value(line[end + 2]);
-        if (hi < 0 || lo < 0)
-            return NmeaResult::BadChecksum;
-        uint8_t sum = 0;
-        for (size_t i = 1; i < end; ++i)
-            sum = static_cast<uint8_t>(sum ^ static_cast<uint8_t>(line[i]));
-        if (sum != static_cast<uint8_t>(hi * 16 + lo))
-            return NmeaResult::BadChecksum;
-    }
+    size_t end = length;
+    if (nmea_checksum_check(line, length, &end) == NmeaChecksum::Mismatch)
+        return NmeaResult::BadChecksum;
 
     // Split into fields; missing trailing fields read as empty.
     Field fields[MAX_FIELDS];

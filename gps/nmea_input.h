@@ -28,3 +28,14 @@ enum class NmeaResult : uint8_t {
 // Fills update from one line (a closing CR is allowed). Only Rmc, Rmb and Rmh
 // leave anything in update.
 NmeaResult nmea_sentence_decode(const char* line, size_t length, GpsUpdate& update);
+
+enum class NmeaChecksum : uint8_t {
+    Match,     // "*hh" (either case) is the XOR of the characters between '$' and '*'
+    Absent,    // no '*': the sentence carries no checksum
+    Mismatch,  // wrong, not two hex digits, or anything after them
+};
+
+// The checksum of a sentence of length characters, line[0] being its '$',
+// without the line end. *body_end gets the position of the '*' (length when
+// there is none), where the sentence's last field ends.
+NmeaChecksum nmea_checksum_check(const char* line, size_t length, size_t* body_end);

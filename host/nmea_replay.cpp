@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "gps/nmea_input.h"
 #include "host/status_line.h"
 
 namespace {
@@ -27,37 +28,46 @@ struct NmeaReplay {
 
 NmeaReplay s_replay;
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// A '$' sentence whose "*hh" matches the XOR of the characters between '$'
-// and '*'. The length of the part before '*' goes to body.
-bool checksum_ok(const char* line, size_t length, size_t* body) {
-    if (length < 4 || line[0] != '$') return false;
-    uint8_t sum = 0;
-    for (size_t i = 1; i < length; ++i) {
-        if (line[i] == '*') {
-            if (length - i < 3) return false;
-            const int hi = hex_value(line[i + 1]);
-            const int lo = hex_value(line[i + 2]);
-            // Nothing but blanks may follow the checksum.
-            for (size_t j = i + 3; j < length; ++j)
-                if (line[j] != ' ' && line[j] != '\t') return false;
-            *body = i;
-            return hi >= 0 && lo >= 0 && sum == static_cast<uint8_t>(hi * 16 + lo);
-        }
-        sum ^= static_cast<uint8_t>(line[i]);
-    }
-    return false;
-}
-
 bool digits(const char* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (p[i] < '0' || p[i] > '9') return false;
+    return true;
+}
+
+// A '$' sentence whose "*hh" matches: a log's sentences count only with a
+// correct checksum. Blanks after the checksum are left over from the tools
+// that wrote the log and do not make it wrong. The length of the part before
+// '*' goes to body.
+bool checksum_ok(const char* line, size_t length, size_t* body) {
+    if (length == 0 || line[0] != '$') return false;
+    while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t')) --length;
+    return nmea_checksum_check(line, length, body) == NmeaChecksum::Match;
+}
+
+// The time of day of a recommended-minimum sentence whose checksum has been
+// found correct, body characters long up to its '*'.
+bool rmc_time_of_body(const char* line, size_t body, uint32_t* ms_of_day) {
+    // "$ttRMC," then hhmmss, optionally ".f" fractions, then ','.
+    if (body < 7 + 6 || std::memcmp(line + 3, "RMC,", 4) != 0) return false;
+    const char* t = line + 7;
+    const char* end = line + body;
+    if (!digits(t, 6)) return false;
+    const uint32_t h = static_cast<uint32_t>((t[0] - '0') * 10 + (t[1] - '0'));
+    const uint32_t m = static_cast<uint32_t>((t[2] - '0') * 10 + (t[3] - '0'));
+    const uint32_t s = static_cast<uint32_t>((t[4] - '0') * 10 + (t[5] - '0'));
+    if (h > 23 || m > 59 || s > 60) return false;  // 60: a leap second
+    uint32_t ms = 0;
+    const char* p = t + 6;
+    if (p < end && *p == '.') {
+        ++p;
+        uint32_t scale = 100;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            ms += static_cast<uint32_t>(*p - '0') * scale;
+            scale /= 10;
+        }
+    }
+    if (p >= end || *p != ',') return false;
+    *ms_of_day = ((h * 60 + m) * 60 + s) * 1000 + ms;
     return true;
 }
 
@@ -82,29 +92,7 @@ const char* file_name(const std::string& path) {
 
 bool nmea_rmc_time_ms(const char* line, size_t length, uint32_t* ms_of_day) {
     size_t body = 0;
-    if (!checksum_ok(line, length, &body)) return false;
-    // "$ttRMC," then hhmmss, optionally ".f" fractions, then ','.
-    if (body < 7 + 6 || std::memcmp(line + 3, "RMC,", 4) != 0) return false;
-    const char* t = line + 7;
-    const char* end = line + body;
-    if (!digits(t, 6)) return false;
-    const uint32_t h = static_cast<uint32_t>((t[0] - '0') * 10 + (t[1] - '0'));
-    const uint32_t m = static_cast<uint32_t>((t[2] - '0') * 10 + (t[3] - '0'));
-    const uint32_t s = static_cast<uint32_t>((t[4] - '0') * 10 + (t[5] - '0'));
-    if (h > 23 || m > 59 || s > 60) return false;  // 60: a leap second
-    uint32_t ms = 0;
-    const char* p = t + 6;
-    if (p < end && *p == '.') {
-        ++p;
-        uint32_t scale = 100;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-            ms += static_cast<uint32_t>(*p - '0') * scale;
-            scale /= 10;
-        }
-    }
-    if (p >= end || *p != ',') return false;
-    *ms_of_day = ((h * 60 + m) * 60 + s) * 1000 + ms;
-    return true;
+    return checksum_ok(line, length, &body) && rmc_time_of_body(line, body, ms_of_day);
 }
 
 bool nmea_log_schedule(std::string_view text, std::vector<NmeaLogLine>* lines, NmeaLogSummary* summary) {
@@ -131,7 +119,9 @@ bool nmea_log_schedule(std::string_view text, std::vector<NmeaLogLine>* lines, N
 
         uint32_t stamp = 0;
         size_t body = 0;
-        if (nmea_rmc_time_ms(line, length, &stamp)) {
+        const bool sentence = checksum_ok(line, length, &body);
+        if (sentence) ++summary->sentences;
+        if (sentence && rmc_time_of_body(line, body, &stamp)) {
             if (stamped) {
                 int64_t step = static_cast<int64_t>(stamp) - static_cast<int64_t>(last_stamp);
                 if (step < -static_cast<int64_t>(DAY_MS) / 2) step += DAY_MS;  // over midnight
@@ -142,7 +132,6 @@ bool nmea_log_schedule(std::string_view text, std::vector<NmeaLogLine>* lines, N
             last_stamp = stamp;
             ++summary->stamps;
         }
-        if (checksum_ok(line, length, &body)) ++summary->sentences;
         lines->push_back(NmeaLogLine{static_cast<uint32_t>(offset), static_cast<uint32_t>(length), now});
     }
     if (!stamped) {
