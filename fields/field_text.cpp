@@ -34,8 +34,6 @@ void put(char (&out)[N], const char* format, Args... args)
         std::snprintf(out, N, format, args...);
 }
 
-constexpr float KNOTS_TO_MPH = 1.15078f;
-
 } // namespace
 
 int32_t baro_hpa(int32_t hundredths_inhg)

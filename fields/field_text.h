@@ -17,6 +17,8 @@ struct FieldSplitText {
     int r = 0;
 };
 
+// Knots to statute miles per hour.
+constexpr float KNOTS_TO_MPH = 1.15078f;
 // Inches of mercury to hectopascals.
 constexpr float HPA_PER_INHG = 33.8639f;
 

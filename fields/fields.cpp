@@ -261,6 +261,9 @@ void small_value_field(FieldContext& c, uint16_t id)
             t = speed_text(dev_tas(), param_get(PARAM_TAS_UNITS) == 1);
         break;
     case FIELD_GPS_DIST:
+        // Reading the demonstration's distance or track moves the route on
+        // (and the track reads the heading bug), so they are read only when
+        // the demonstration is shown.
         have = demo_nav_in_use() ? (v = demo_distance_get(), true)
                                  : nav_value(0.0f, gps_nav_distance_valid(), gps_nav_distance_nm, &v);
         if (have)

@@ -31,14 +31,11 @@ constexpr int32_t STYLE_VINTAGE = 2;
 constexpr FontId LABEL_FONT_SMALL = 5; // the gauge labels use font 5 in both families
 constexpr int32_t IAS_MIN_SHOWN = 35;  // below this the airspeed reads 0
 constexpr int32_t IAS_MAX_SHOWN = 400;
-constexpr float KNOTS_TO_MPH = 1.15078f;
 constexpr float GAUGE_RADIUS = 75.0f;  // the G gauge and the trend arc
 
 bool demo_1() { return demo_mode_in_force() == 1; }
 bool any_demo() { return demo_mode_in_force() != 0; }
 bool vintage(const FieldContext& c) { return c.style == STYLE_VINTAGE; }
-
-Pixel with_alpha(Pixel c, int32_t alpha) { return (c & 0x00FFFFFFu) | (static_cast<Pixel>(alpha) << 24); }
 
 void text_shadowed_centred(Pixel* layer, FontId f, int x, int y, Pixel c, const char* t)
 {

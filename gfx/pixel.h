@@ -22,6 +22,10 @@ constexpr int SCREEN_PIXELS = SCREEN_W * SCREEN_H;
 Pixel* gfx_background_layer();
 Pixel* gfx_overlay_layer();
 
+// The colour with another alpha (0..255): a mark that fades out draws its
+// colour at less than full cover.
+constexpr Pixel with_alpha(Pixel c, uint32_t alpha) { return (c & 0x00FFFFFFu) | alpha << 24; }
+
 // Recurring colours.
 constexpr Pixel COLOUR_WHITE = 0xFFFFFFFF;
 constexpr Pixel COLOUR_BLACK = 0xFF000000;

@@ -214,10 +214,8 @@ void heading_page_apply_layout() { heading_page_select(field_current_slot(MODE_H
 
 void heading_page_draw(Pixel* overlay, Pixel* background)
 {
+    // The colours and pictures follow the scheme.
     theme_check();
-    // The colours follow the scheme every frame (the theme check made the
-    // pictures for it).
-    s_page.colours = heading_colours(s_page.last_theme);
     const bool demo = demo_nav_in_use();
     // The heading page's DG ADJ always shows the heading as adjusted.
     dg_adjust_heading_set_shown(wrap360(dev_heading()));

@@ -149,8 +149,6 @@ int32_t arc_alpha(float x)
     return static_cast<int32_t>(255.0f - fade);
 }
 
-Pixel with_alpha(Pixel c, int32_t a) { return (c & 0x00FFFFFFu) | (static_cast<Pixel>(a) << 24); }
-
 void arc_scale_draw(Pixel* overlay, const HeadingView& v)
 {
     const Pixel c = v.colours.rose;

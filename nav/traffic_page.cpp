@@ -368,8 +368,6 @@ void direction_update(float* arc_raw, bool* ok)
     *arc_raw = *ok ? wrap360(arc) : 0.0f;
 }
 
-Pixel with_alpha(Pixel c, uint32_t alpha) { return (c & 0x00FFFFFFu) | alpha << 24; }
-
 // Marks fade out towards the sides: full within 100 pixels of the centre
 // column, gone at 151.
 uint32_t arc_fade(float x)

@@ -267,8 +267,6 @@ bool horizon_segment(const AttitudeView& v, float pitch_deg, float y_limit, floa
 constexpr float FILL_CLIP_Y = 140.0f;
 constexpr float LINE_CLIP_Y = 160.0f;
 
-Pixel with_alpha(Pixel c, int32_t alpha) { return (c & 0x00FFFFFFu) | (static_cast<Pixel>(alpha) << 24); }
-
 // Strength of the roll scale at a screen row: 1 at 70 rows above row 70.
 float roll_fade(float y) { return std::min(1.0f, std::fabs(ROLL_FADE_ROW - y) / ROLL_FADE_ROW); }
 
