@@ -20,6 +20,7 @@
 #include "pages/page_manager.h"
 #include "setup/installer_menu.h"
 #include "setup/startup_screen.h"
+#include "tests/support/control_passes.h"
 #include "xpdr/xpdr_control.h"
 
 namespace {
@@ -68,31 +69,11 @@ protected:
         dev_oat_sim_set_fitted(inst.oat_fitted);
     }
 
-    // The detector and the dispatcher as the paint path runs them.
-    static void passes(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            detect_control_event();
-            dispatch_control_event();
-        }
-    }
-    static void press(void (*set)(int32_t))
-    {
-        set(1);
-        passes(2);
-        set(0);
-        passes(2);
-    }
-    static void left() { press(controls_set_left_pressed); }
-    static void right() { press(controls_set_right_pressed); }
-    static void push() { press(controls_set_knob_pushed); }
-    static void turn(int n)
-    {
-        for (int i = 0; i < (n < 0 ? -n : n); ++i) {
-            controls_set_turn_step(n < 0 ? -1 : 1);
-            passes(1);
-        }
-    }
+    static void passes(int n) { control_passes(n); }
+    static void left() { control_click(controls_set_left_pressed); }
+    static void right() { control_click(controls_set_right_pressed); }
+    static void push() { control_click(controls_set_knob_pushed); }
+    static void turn(int n) { control_turn(n); }
     static void render()
     {
         static std::vector<Pixel> frame(SCREEN_PIXELS);

@@ -20,6 +20,7 @@
 #include "pages/page_manager.h"
 #include "pages/set_value_sequences.h"
 #include "setup/startup_screen.h"
+#include "tests/support/control_passes.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -53,11 +54,7 @@ protected:
 
     void frame_tick()
     {
-        for (int i = 0; i < 10; ++i) {
-            filter_bank_step();
-            detect_control_event();
-            dispatch_control_event();
-        }
+        control_passes(10);
         render_frame(frame.data());
     }
 

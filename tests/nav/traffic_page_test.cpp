@@ -20,6 +20,7 @@
 #include "pages/page_framework.h"
 #include "pages/page_manager.h"
 #include "setup/startup_screen.h"
+#include "tests/support/control_passes.h"
 #include "tests/support/golden.h"
 #include "tests/support/traffic_scene.h"
 
@@ -46,24 +47,11 @@ protected:
             render_frame(frame.data());
     }
 
-    // One paint pass: the event detector and the dispatcher.
-    static void pass()
-    {
-        filter_bank_step();
-        detect_control_event();
-        dispatch_control_event();
-    }
-    static void press(void (*control)(int32_t))
-    {
-        control(1);
-        pass();
-        control(0);
-        pass();
-    }
+    static void press(void (*control)(int32_t)) { control_click(control, 1); }
     static void turn(int32_t step)
     {
         controls_set_turn_step(step);
-        pass();
+        control_passes(1);
     }
 
     static bool shown(uint32_t address)

@@ -24,6 +24,7 @@
 #include "pages/page_manager.h"
 #include "pages/slip_indicator.h"
 #include "setup/startup_screen.h"
+#include "tests/support/control_passes.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -63,11 +64,7 @@ protected:
     // One frame tick as the host runs it: ten paint passes, one render.
     void frame_tick()
     {
-        for (int i = 0; i < 10; ++i) {
-            filter_bank_step();
-            detect_control_event();
-            dispatch_control_event();
-        }
+        control_passes(10);
         render_frame(frame.data());
     }
 

@@ -19,6 +19,7 @@
 #include "pages/display_filter.h"
 #include "pages/set_value_sequences.h"
 #include "setup/startup_screen.h"
+#include "tests/support/control_passes.h"
 
 namespace {
 
@@ -44,16 +45,6 @@ std::vector<int32_t> detect_passes(int n)
         if (int32_t e = detect(); e != EV_NONE)
             events.push_back(e);
     return events;
-}
-
-// The detector and the dispatcher as the paint path runs them.
-void paint_passes(int n)
-{
-    for (int i = 0; i < n; ++i) {
-        filter_bank_step();
-        detect_control_event();
-        dispatch_control_event();
-    }
 }
 
 using Events = std::vector<int32_t>;
@@ -185,9 +176,9 @@ TEST_F(PageManagerTest, KnobHoldSwitchesTheDisplayMode)
         const int32_t view = r.to == MODE_TRAFFIC ? 1 : 2; // the traffic page has two layouts
         field_layout_set_current(r.to, view);
         controls_set_knob_pushed(1);
-        paint_passes(101);
+        control_passes(101);
         controls_set_knob_pushed(0);
-        paint_passes(2);
+        control_passes(2);
         EXPECT_EQ(param_get(PARAM_UNIT_FUNCTION), r.to) << "from " << r.from << " lock " << r.lock;
         EXPECT_EQ(display_mode(), r.to);
         if (r.to != r.from) {
@@ -215,7 +206,7 @@ TEST_F(PageManagerTest, UnknownUnitFunctionShowsTheAttitudePage)
     param_set(PARAM_UNIT_FUNCTION, 7);
     page_manager_init();
     controls_set_knob_pushed(1);
-    paint_passes(101);
+    control_passes(101);
     EXPECT_EQ(param_get(PARAM_UNIT_FUNCTION), MODE_HEADING);
 }
 
@@ -224,10 +215,10 @@ TEST_F(PageManagerTest, EveryEventRestartsTheTimeout)
 {
     ASSERT_EQ(overlay_timeout_left(), 0);
     controls_set_turn_step(+1);
-    paint_passes(1);
+    control_passes(1);
     EXPECT_EQ(overlay_timeout_left(), OVERLAY_TIMEOUT_S);
     overlay_timeout_tick();
-    paint_passes(10); // no event, no restart
+    control_passes(10); // no event, no restart
     EXPECT_EQ(overlay_timeout_left(), OVERLAY_TIMEOUT_S - 1);
 }
 
@@ -236,13 +227,13 @@ TEST_F(PageManagerTest, EveryEventRestartsTheTimeout)
 TEST_F(PageManagerTest, KnobTurnStartsTheBaroSequenceAndAPushEndsIt)
 {
     controls_set_turn_step(+1);
-    paint_passes(1);
+    control_passes(1);
     EXPECT_EQ(sequence_current_table(), SEQ_T11);
     EXPECT_EQ(sequence_position(), 1);
     controls_set_knob_pushed(1);
-    paint_passes(1);
+    control_passes(1);
     controls_set_knob_pushed(0);
-    paint_passes(1);
+    control_passes(1);
     EXPECT_FALSE(sequence_active());
 }
 
@@ -251,7 +242,7 @@ TEST_F(PageManagerTest, NoFieldsLayoutIgnoresKnobTurns)
 {
     field_layout_set_current(MODE_ATTITUDE, NO_FIELDS_LAYOUT);
     controls_set_turn_step(+1);
-    paint_passes(1);
+    control_passes(1);
     EXPECT_FALSE(sequence_active());
 }
 
@@ -262,16 +253,16 @@ TEST_F(PageManagerTest, LeftPushWithoutFieldsStartsIdent)
     field_layout_set_current(MODE_ATTITUDE, NO_FIELDS_LAYOUT);
     dev_xpdr_mode_set(0);
     controls_set_left_pressed(1);
-    paint_passes(2);
+    control_passes(2);
     controls_set_left_pressed(0);
-    paint_passes(2);
+    control_passes(2);
     EXPECT_FALSE(dev_ident_active());
 
     dev_xpdr_mode_set(2);
     controls_set_left_pressed(1);
-    paint_passes(2);
+    control_passes(2);
     controls_set_left_pressed(0);
-    paint_passes(2);
+    control_passes(2);
     EXPECT_TRUE(dev_ident_active());
 }
 
@@ -286,12 +277,12 @@ TEST_F(PageManagerTest, BothButtonsResetTheDemonstration)
             demo_step();
         field_layout_set_slot(MODE_ATTITUDE, 0, 1, 22);
         controls_set_right_pressed(1);
-        paint_passes(1);
+        control_passes(1);
         controls_set_left_pressed(1);
-        paint_passes(1);
+        control_passes(1);
         controls_set_left_pressed(0);
         controls_set_right_pressed(0);
-        paint_passes(3);
+        control_passes(3);
         if (demo != 0) {
             EXPECT_EQ(demo_roll_get(), 0.0f);
             EXPECT_EQ(demo_alt_get(), 6000);
@@ -371,19 +362,19 @@ TEST_F(PageManagerTest, StartupScreenTakesEveryEvent)
     startup_screen_init(0);
     ASSERT_FALSE(startup_done());
     controls_set_turn_step(+1);
-    paint_passes(1);
+    control_passes(1);
     controls_set_knob_pushed(1);
-    paint_passes(101); // down and hold
+    control_passes(101); // down and hold
     EXPECT_FALSE(startup_done());
     EXPECT_EQ(param_get(PARAM_UNIT_FUNCTION), MODE_ATTITUDE);
     EXPECT_FALSE(sequence_active());
     controls_set_knob_pushed(0);
-    paint_passes(1); // the release after a hold is no push
+    control_passes(1); // the release after a hold is no push
     EXPECT_FALSE(startup_done());
     controls_set_knob_pushed(1);
-    paint_passes(1);
+    control_passes(1);
     controls_set_knob_pushed(0);
-    paint_passes(1);
+    control_passes(1);
     EXPECT_TRUE(startup_done());
     EXPECT_FALSE(sequence_active()); // the push that ended it starts nothing
 }

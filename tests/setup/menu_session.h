@@ -22,6 +22,7 @@
 #include "setup/installer_items.h"
 #include "setup/installer_menu.h"
 #include "setup/startup_screen.h"
+#include "tests/support/control_passes.h"
 
 class MenuSession : public ::testing::Test {
 protected:
@@ -37,21 +38,11 @@ protected:
         frame();
     }
 
-    void passes(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            filter_bank_step();
-            detect_control_event();
-            dispatch_control_event();
-        }
-    }
+    static void passes(int n) { control_passes(n); }
     void frame() { render_frame(frame_buffer.data()); }
     void press(void (*set)(int32_t))
     {
-        set(1);
-        passes(2);
-        set(0);
-        passes(2);
+        control_click(set);
         frame();
     }
     void left() { press(controls_set_left_pressed); }
@@ -68,10 +59,7 @@ protected:
     }
     void turn(int n)
     {
-        for (int i = 0; i < (n < 0 ? -n : n); ++i) {
-            controls_set_turn_step(n < 0 ? -1 : 1);
-            passes(1);
-        }
+        control_turn(n);
         frame();
     }
 

@@ -18,6 +18,7 @@
 #include "pages/display_filter.h"
 #include "pages/page_manager.h"
 #include "setup/startup_screen.h"
+#include "tests/support/control_passes.h"
 #include "tests/support/xpdr_calls.h"
 
 namespace {
@@ -40,32 +41,6 @@ void events(const char* keys)
         default: FAIL() << "no event for '" << *k << "'";
         }
     }
-}
-
-// The detector and the dispatcher as the paint path runs them.
-void paint_passes(int n)
-{
-    for (int i = 0; i < n; ++i) {
-        filter_bank_step();
-        detect_control_event();
-        dispatch_control_event();
-    }
-}
-
-void click_left()
-{
-    controls_set_left_pressed(1);
-    paint_passes(2);
-    controls_set_left_pressed(0);
-    paint_passes(2);
-}
-
-void click_knob()
-{
-    controls_set_knob_pushed(1);
-    paint_passes(2);
-    controls_set_knob_pushed(0);
-    paint_passes(2);
 }
 
 // The instrument as the host starts it, on the attitude page without
@@ -485,7 +460,7 @@ TEST_F(XpdrTest, IdentFromTheLeftButton)
                 legend = legend || surface[static_cast<size_t>(x + SCREEN_W * y)] != 0;
         EXPECT_EQ(legend, r.ident);
 
-        click_left();
+        control_click(controls_set_left_pressed);
         EXPECT_EQ(dev_ident_active(), r.ident);
     }
 
@@ -493,9 +468,9 @@ TEST_F(XpdrTest, IdentFromTheLeftButton)
     ASSERT_TRUE(app_init_all());
     startup_screen_skip();
     field_layout_set_current(MODE_ATTITUDE, NO_FIELDS_LAYOUT);
-    click_knob();
+    control_click(controls_set_knob_pushed);
     ASSERT_TRUE(xpdr_page_is_open());
-    click_left();
+    control_click(controls_set_left_pressed);
     EXPECT_FALSE(xpdr_page_is_open());
     EXPECT_FALSE(dev_ident_active());
 }
@@ -504,28 +479,28 @@ TEST_F(XpdrTest, IdentFromTheLeftButton)
 // digit, later pushes reach the page, the knob hold stays on the page.
 TEST_F(XpdrTest, KnobOpensThePageThroughTheSequence)
 {
-    click_knob();
+    control_click(controls_set_knob_pushed);
     ASSERT_TRUE(xpdr_page_is_open());
     EXPECT_TRUE(xpdr_control_get().editing);
-    click_knob();
+    control_click(controls_set_knob_pushed);
     EXPECT_FALSE(xpdr_control_get().editing);
     EXPECT_TRUE(xpdr_page_is_open());
 
     controls_set_knob_pushed(1);
-    paint_passes(110);  // a hold
+    control_passes(110);  // a hold
     controls_set_knob_pushed(0);
-    paint_passes(2);
+    control_passes(2);
     EXPECT_EQ(xpdr_control_get().page, XPDR_PAGE_FLIGHT_ID);
     EXPECT_EQ(display_mode(), MODE_ATTITUDE);
 
     // A left hold with the page closed loads the VFR code.
-    click_left();
+    control_click(controls_set_left_pressed);
     ASSERT_FALSE(xpdr_page_is_open());
     dev_xpdr_sim_set_vfr_code(7000);
     controls_set_left_pressed(1);
-    paint_passes(110);
+    control_passes(110);
     controls_set_left_pressed(0);
-    paint_passes(2);
+    control_passes(2);
     EXPECT_EQ(dev_squawk(), 7000);
     EXPECT_FALSE(dev_ident_active());  // a hold is no push
 }
