@@ -18,21 +18,22 @@
 #include "setup/installer_menu.h"
 #include "setup/startup_screen.h"
 #include "tests/support/golden.h"
-#include "tests/support/scripted_session.h"
+#include "tests/support/virtual_clock_host.h"
 
 namespace {
 
 struct FieldEditorSession : ::testing::Test {
-    ScriptedSession session;
+    VirtualClockHost session;
 
     void SetUp() override {
         HostOptions options;
         options.link.local_port = 0;  // any free port
         options.params = {{PARAM_DEMO_MODE, 0}};  // the attitude stands still
-        session.start(ZR_SOURCE_DIR "/tests/data/field_editor/editor_session.txt", options);
+        session.load_script(ZR_SOURCE_DIR "/tests/data/field_editor/editor_session.txt");
+        session.start(options);
     }
-    void TearDown() override { session.stop(); }
-    void run_to(double seconds) { session.run_to(seconds); }
+    void TearDown() override { session.finish(); }
+    void run_to(double seconds) { session.run_to(static_cast<uint64_t>(seconds * 1000.0 + 0.5)); }
     static std::string box() { return std::string(value_box_get().title) + "/" + value_box_get().value; }
     static std::string legends() {
         const ButtonLegends v = button_legends_view();

@@ -15,14 +15,14 @@
 #include "pages/page_manager.h"
 #include "setup/startup_screen.h"
 #include "tests/support/golden.h"
-#include "tests/support/scripted_session.h"
+#include "tests/support/virtual_clock_host.h"
 #include "tests/support/xpdr_calls.h"
 #include "xpdr/xpdr_control.h"
 
 namespace {
 
 struct ControlHeadSession : ::testing::Test {
-    ScriptedSession session;
+    VirtualClockHost session;
 
     void SetUp() override {
         HostOptions options;
@@ -30,10 +30,11 @@ struct ControlHeadSession : ::testing::Test {
         // The transponder on serial 2, the attitude view without fields, the
         // demonstration flight off so the attitude stands still.
         options.params = {{PARAM_SERIAL_2, 1}, {PARAM_USER_VIEW, 3}, {PARAM_DEMO_MODE, 0}};
-        session.start(ZR_SOURCE_DIR "/tests/data/xpdr/control_head_session.txt", options);
+        session.load_script(ZR_SOURCE_DIR "/tests/data/xpdr/control_head_session.txt");
+        session.start(options);
     }
-    void TearDown() override { session.stop(); }
-    void run_to(double seconds) { session.run_to(seconds); }
+    void TearDown() override { session.finish(); }
+    void run_to(double seconds) { session.run_to(static_cast<uint64_t>(seconds * 1000.0 + 0.5)); }
     static std::string box_value() { return value_box_get().value; }
 };
 
