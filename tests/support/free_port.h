@@ -1,5 +1,5 @@
 // Ports for programs under test, picked as the session scripts pick theirs
-// (tests/host/free_ports.sh): a port nothing on this machine has bound, below
+// (tools/free_ports.sh): a port nothing on this machine has bound, below
 // the kernel's range of ephemeral ports, so no socket bound to "any port"
 // (another test's, a resolver's) lands on it while the program starts. The
 // first pick of a test program is random, so programs side by side pick
