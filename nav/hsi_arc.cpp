@@ -149,37 +149,6 @@ int32_t arc_alpha(float x)
     return static_cast<int32_t>(255.0f - fade);
 }
 
-void arc_scale_draw(Pixel* overlay, const HeadingView& v)
-{
-    const Pixel c = v.colours.rose;
-    for (int i = 0; i < 12; ++i) {
-        const float a = static_cast<float>(30 * i) - v.heading;
-        float x = 0.0f, y = 0.0f;
-        heading_polar(ARC_CX, ARC_CY, ARC_LABEL_RADIUS, a, &x, &y);
-        if (!(y < ARC_MARK_ROW))
-            continue;
-        const int32_t alpha = arc_alpha(x);
-        if (alpha > 0)
-            heading_label_draw(overlay, i, c, x, y, a, static_cast<float>(alpha) / 255.0f);
-    }
-    for (int l = 0; l < 360; l += 5) {
-        const float a = static_cast<float>(l) - v.heading;
-        float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
-        heading_polar(ARC_CX, ARC_CY, ARC_TICK_OUTER, a, &x0, &y0);
-        if (!(y0 < ARC_MARK_ROW))
-            continue;
-        const int32_t alpha = arc_alpha(x0);
-        if (alpha <= 0)
-            continue;
-        const Pixel tc = with_alpha(c, alpha);
-        const bool major = l % 10 == 0;
-        heading_polar(ARC_CX, ARC_CY, major ? ARC_MAJOR_INNER : ARC_MINOR_INNER, a, &x1, &y1);
-        draw_line_aa(overlay, SCREEN_W, SCREEN_H, x0, y0, x1, y1, tc);
-        if (major)
-            draw_line_aa(overlay, SCREEN_W, SCREEN_H, x0 + 1.0f, y0, x1 + 1.0f, y1, tc);
-    }
-}
-
 // A pointer on the arc at r (degrees right of the top, 0..360), held at 50
 // degrees either side with an arrow towards the side where it really is.
 float arc_pinned(Pixel* overlay, float r, int right_x, int left_x, Pixel colour)
@@ -268,6 +237,37 @@ bool arc_waypoint_point(const HeadingView& v, float* x, float* y)
     return true;
 }
 
+void arc_compass_draw(Pixel* overlay, float heading_deg, Pixel colour)
+{
+    // Labels first: their cells are copied whole, the marks blend over them.
+    for (int i = 0; i < 12; ++i) {
+        const float a = wrap180(static_cast<float>(30 * i) - heading_deg);
+        float x = 0.0f, y = 0.0f;
+        heading_polar(ARC_CX, ARC_CY, ARC_LABEL_RADIUS, a, &x, &y);
+        if (!(y < ARC_MARK_ROW))
+            continue;
+        const int32_t alpha = arc_alpha(x);
+        if (alpha > 0)
+            heading_label_draw(overlay, i, colour, x, y, a, static_cast<float>(alpha) / 255.0f);
+    }
+    for (int l = 0; l < 360; l += 5) {
+        const float a = static_cast<float>(l) - heading_deg;
+        float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+        heading_polar(ARC_CX, ARC_CY, ARC_TICK_OUTER, a, &x0, &y0);
+        if (!(y0 < ARC_MARK_ROW))
+            continue;
+        const int32_t alpha = arc_alpha(x0);
+        if (alpha <= 0)
+            continue;
+        const Pixel tc = with_alpha(colour, static_cast<uint32_t>(alpha));
+        const bool major = l % 10 == 0;
+        heading_polar(ARC_CX, ARC_CY, major ? ARC_MAJOR_INNER : ARC_MINOR_INNER, a, &x1, &y1);
+        draw_line_aa(overlay, SCREEN_W, SCREEN_H, x0, y0, x1, y1, tc);
+        if (major)
+            draw_line_aa(overlay, SCREEN_W, SCREEN_H, x0 + 1.0f, y0, x1 + 1.0f, y1, tc);
+    }
+}
+
 uint32_t hsi_arc_picture_builds() { return s_hsi.builds; }
 
 void hsi_draw(Pixel* overlay, Pixel* background, const HeadingView& v)
@@ -299,7 +299,7 @@ void arc_draw(Pixel* overlay, Pixel* background, const HeadingView& v)
     const Sprite& own = own_aircraft(v.scheme);
     draw_line_aa(overlay, SCREEN_W, SCREEN_H, 159.0f, 20.0f, 159.0f, 184.0f - static_cast<float>(own.height / 2),
                  COLOUR_GREY_80);
-    arc_scale_draw(overlay, v);
+    arc_compass_draw(overlay, v.heading, v.colours.rose);
 
     float x = 0.0f, y = 0.0f;
     const float r = arc_pinned(overlay, wrap360(v.bearing - v.heading), 285, 30, COLOUR_GREEN);

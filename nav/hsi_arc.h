@@ -31,6 +31,11 @@ void hsi_draw(Pixel* overlay, Pixel* background, const HeadingView& v);
 // Style 3: the fading arc scale, bearing and bug pointers with their pinned
 // arrows, the waypoint with its course line, own aircraft, range legends.
 void arc_draw(Pixel* overlay, Pixel* background, const HeadingView& v);
+// The compass scale of an arc over the own aircraft at (160, 190), `heading`
+// at the top: labels every 30 degrees and marks every 5, fading out towards
+// the sides, only above row 100. The heading page's arc and the traffic
+// page's heading arc.
+void arc_compass_draw(Pixel* overlay, float heading_deg, Pixel colour);
 // The arc's knob legend, drawn over the bottom bar.
 void arc_scale_legend_draw(Pixel* overlay);
 

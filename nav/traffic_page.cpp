@@ -15,6 +15,7 @@
 #include "gfx/font.h"
 #include "gfx/point_splat.h"
 #include "gfx/sprites.h"
+#include "nav/hsi_arc.h"
 #include "nav/set_value_overlays.h"
 #include "nav/traffic_cache.h"
 #include "pages/page_framework.h"
@@ -51,17 +52,9 @@ constexpr Pixel ARC_COLOUR = 0xFFB0B0B0;
 constexpr Pixel ARC_COLOUR_VINTAGE = 0xFFD0B04E;
 constexpr int32_t STYLE_VINTAGE = 2;
 
-// The arc: centre below the own aircraft, so that only its top shows.
-constexpr float ARC_X = 160.0f;
-constexpr float ARC_Y = 190.0f;
-constexpr float ARC_LABEL_R = 160.0f;
-constexpr float ARC_TICK_OUTER_R = 180.0f;
-constexpr float ARC_MAJOR_INNER_R = 170.0f;
-constexpr float ARC_MINOR_INNER_R = 175.0f;
-constexpr float ARC_LOWEST_Y = 100.0f;  // marks whose outer point lies lower are not drawn
+// The heading arc (the heading page's arc scale) turns a quarter of the way
+// to the track each frame.
 constexpr float ARC_SMOOTHING = 0.25f;
-constexpr FontId ARC_LABEL_FONT = 6;
-constexpr int ARC_LABEL_CELL = 16;
 
 const char* const EMERGENCY_NAMES[] = {"", "GEN", "MED", "FUEL", "COMM", "INTF", "DOWN", "LINK"};
 const char* const EMITTER_NAMES[] = {
@@ -368,77 +361,12 @@ void direction_update(float* arc_raw, bool* ok)
     *arc_raw = *ok ? wrap360(arc) : 0.0f;
 }
 
-// Marks fade out towards the sides: full within 100 pixels of the centre
-// column, gone at 151.
-uint32_t arc_fade(float x)
-{
-    const float f = std::clamp(5.0f * std::fabs(x - ARC_X) - 500.0f, 0.0f, 255.0f);
-    return static_cast<uint32_t>(255.0f - f);
-}
-
-void arc_point(float r, float deg, float* x, float* y)
-{
-    const float a = deg * DEG_TO_RAD;
-    *x = ARC_X + r * std::sin(a);
-    *y = ARC_Y - r * std::cos(a);
-}
-
-void arc_label_draw(Pixel* overlay, int32_t label_deg, float rel_deg, Pixel colour)
-{
-    float x = 0.0f, y = 0.0f;
-    arc_point(ARC_LABEL_R, rel_deg, &x, &y);
-    if (!(y < ARC_LOWEST_Y))
-        return;
-    const uint32_t alpha = arc_fade(x);
-    if (alpha == 0)
-        return;
-    char text[4];
-    switch (label_deg) {
-    case 0: format_into(text, sizeof text, "N"); break;
-    case 90: format_into(text, sizeof text, "E"); break;
-    case 180: format_into(text, sizeof text, "S"); break;
-    case 270: format_into(text, sizeof text, "W"); break;
-    default: format_into(text, sizeof text, "%d", label_deg / 10); break;
-    }
-    std::array<Pixel, ARC_LABEL_CELL * ARC_LABEL_CELL> cell{};
-    const int w = text_width(ARC_LABEL_FONT, text);
-    draw_text(cell.data(), ARC_LABEL_CELL, ARC_LABEL_CELL, ARC_LABEL_FONT, ARC_LABEL_CELL / 2 - w / 2, -1, colour, text);
-    // Turned with the arc, its top facing outward.
-    Transform2x2 t;
-    transform_rotate(&t, -rel_deg * DEG_TO_RAD);
-    draw_sprite_transformed_centred(overlay, SCREEN_W, SCREEN_H, cell.data(), ARC_LABEL_CELL, ARC_LABEL_CELL, x, y, t,
-                                    static_cast<float>(alpha) / 255.0f);
-}
-
-void arc_tick_draw(Pixel* overlay, float rel_deg, float inner_r, bool twice, Pixel colour)
-{
-    float ox = 0.0f, oy = 0.0f, ix = 0.0f, iy = 0.0f;
-    arc_point(ARC_TICK_OUTER_R, rel_deg, &ox, &oy);
-    if (!(oy < ARC_LOWEST_Y))
-        return;
-    const uint32_t alpha = arc_fade(ox);
-    if (alpha == 0)
-        return;
-    arc_point(inner_r, rel_deg, &ix, &iy);
-    const Pixel c = with_alpha(colour, alpha);
-    draw_line_aa(overlay, SCREEN_W, SCREEN_H, ox, oy, ix, iy, c);
-    if (twice)
-        draw_line_aa(overlay, SCREEN_W, SCREEN_H, ox + 1.0f, oy, ix + 1.0f, iy, c);
-}
-
 void arc_draw(Pixel* overlay, bool ok)
 {
     Pixel colour = param_get(PARAM_UI_STYLE) == STYLE_VINTAGE ? ARC_COLOUR_VINTAGE : ARC_COLOUR;
     if (!ok)
         colour = COLOUR_YELLOW;
-    const float h = s_page.arc_direction_deg;
-    // Labels first: their cells are copied whole.
-    for (int32_t label = 0; label < 360; label += 30)
-        arc_label_draw(overlay, label, wrap180(static_cast<float>(label) - h), colour);
-    for (int32_t mark = 0; mark < 360; mark += 10) {
-        arc_tick_draw(overlay, static_cast<float>(mark) - h, ARC_MAJOR_INNER_R, true, colour);
-        arc_tick_draw(overlay, static_cast<float>(mark + 5) - h, ARC_MINOR_INNER_R, false, colour);
-    }
+    arc_compass_draw(overlay, s_page.arc_direction_deg, colour);
 }
 
 void direction_and_arc_draw(Pixel* overlay)
