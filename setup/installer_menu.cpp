@@ -31,7 +31,6 @@ constexpr Pixel EDITING_COLOUR = 0xFFFF00FF;
 constexpr Pixel GREYED_COLOUR = 0xFF808080;
 constexpr Pixel REFUSED_COLOUR = 0xFF404040;  // a serial-port choice that was not stored
 constexpr Pixel MESSAGE_COLOUR = 0xFFFFFF00;
-constexpr Pixel SOFT_KEY_SHADOW = 0xFF303030;
 constexpr Pixel SOFT_KEY_SETUP_NEXT = 0xFF00FFFF;
 constexpr Pixel SOFT_KEY_COLOUR = 0xFF06F4CE;
 constexpr Pixel SOFT_KEY_WHITE = 0xFFFFFFFF;
@@ -669,12 +668,16 @@ void tone_update()
     s_menu.tone_on = on;
 }
 
+// A button legend; shadow_only draws its dark copy alone, the key's trace
+// while it cannot be pressed yet.
 void soft_key(Pixel* overlay, int x, const char* label, Pixel colour, bool shadow_only = false)
 {
-    const FontId font = font_for_size(SOFT_KEY_FONT_SIZE);
-    draw_text_centred(overlay, SCREEN_W, SCREEN_H, font, x + 1, SOFT_KEY_Y + 1, SOFT_KEY_SHADOW, label);
-    if (!shadow_only)
-        draw_text_centred(overlay, SCREEN_W, SCREEN_H, font, x, SOFT_KEY_Y, colour, label);
+    if (!shadow_only) {
+        button_legend_draw(overlay, x, SOFT_KEY_Y, colour, label);
+        return;
+    }
+    draw_text_centred(overlay, SCREEN_W, SCREEN_H, font_for_size(SOFT_KEY_FONT_SIZE), x + 1, SOFT_KEY_Y + 1,
+                      COLOUR_GREY_30, label);
 }
 
 void left_soft_key(Pixel* overlay)

@@ -22,7 +22,6 @@ constexpr Pixel MAGENTA = 0xFFFF00FF;
 constexpr Pixel GREEN = 0xFF00FF00;
 constexpr Pixel WHITE = 0xFFFFFFFF;
 constexpr Pixel RED = 0xFFFF0000;
-constexpr Pixel SHADOW = 0xFF303030;  // one pixel right and lower than its text
 
 constexpr int32_t VFR_FALLBACK = 1200;
 constexpr int32_t HIGHEST_CODE = 7777;
@@ -185,18 +184,6 @@ void right_push()
     }
 }
 
-void copy_text(char* dst, size_t size, const char* src)
-{
-    std::strncpy(dst, src, size - 1);
-    dst[size - 1] = '\0';
-}
-
-void shadowed_text(Pixel* overlay, FontId font, int x, int y, Pixel colour, const char* text)
-{
-    draw_text_centred(overlay, SCREEN_W, SCREEN_H, font, x + 1, y + 1, SHADOW, text);
-    draw_text_centred(overlay, SCREEN_W, SCREEN_H, font, x, y, colour, text);
-}
-
 void text_at(Pixel* overlay, int size, int x, int y, Pixel colour, const char* text)
 {
     if (text[0] != '\0')
@@ -333,13 +320,12 @@ void xpdr_legends_draw(Pixel* overlay)
 {
     if (brightness_is_open() || current_layout_has_fields() || param_get_byte(PARAM_SERIAL_2) != 1)
         return;
-    const FontId font = font_for_size(10);
     if (s_xpdr.page != XPDR_PAGE_CLOSED) {
-        shadowed_text(overlay, font, 60, 225, WHITE, "DONE");
+        button_legend_draw(overlay, 60, 225, WHITE, "DONE");
         const char* right = !s_xpdr.editing ? "MODE" : s_xpdr.page == XPDR_PAGE_SQUAWK ? "VFR" : "CLEAR";
-        shadowed_text(overlay, font, 260, 225, WHITE, right);
+        button_legend_draw(overlay, 260, 225, WHITE, right);
     } else if (xpdr_ident_ready()) {
-        shadowed_text(overlay, font, 60, 225, WHITE, "IDENT");
+        button_legend_draw(overlay, 60, 225, WHITE, "IDENT");
     }
 }
 
@@ -380,11 +366,11 @@ XpdrView xpdr_view_build()
 
     const char* id = dev_flight_id();
     const char* tail = dev_tail_number();
-    copy_text(v.title, sizeof v.title, id[0] != '\0' ? id : tail[0] != '\0' ? tail : "TAMBER");
+    format_into(v.title, sizeof v.title, "%s", id[0] != '\0' ? id : tail[0] != '\0' ? tail : "TAMBER");
 
     const int32_t squawk = dev_squawk();
     if (no_comm || squawk < 0 || squawk > 9999) {
-        copy_text(v.squawk, sizeof v.squawk, "- - -");
+        format_into(v.squawk, sizeof v.squawk, "%s", "- - -");
         v.squawk_colour = WHITE;
     } else {
         format_into(v.squawk, sizeof v.squawk, "%04d", squawk);
@@ -392,10 +378,10 @@ XpdrView xpdr_view_build()
     }
 
     if (no_comm) {
-        copy_text(v.mode, sizeof v.mode, "- - -");
+        format_into(v.mode, sizeof v.mode, "%s", "- - -");
         v.mode_colour = WHITE;
     } else if (mode <= MODE_ALTITUDE) {
-        copy_text(v.mode, sizeof v.mode, MODE_NAMES[mode]);
+        format_into(v.mode, sizeof v.mode, "%s", MODE_NAMES[mode]);
         v.mode_colour = GREEN;
     }
 
@@ -405,7 +391,7 @@ XpdrView xpdr_view_build()
             x.reply_seen = 1;
         const Pixel reply_colour = x.reply_seen != 0 ? GREEN : WHITE;
         if (dev_ident_active()) {
-            copy_text(v.lower_left, sizeof v.lower_left, "IDT");
+            format_into(v.lower_left, sizeof v.lower_left, "%s", "IDT");
             v.lower_left_colour = reply_colour;
         } else if (mode == MODE_ALTITUDE) {
             v.palt_label = true;
@@ -414,7 +400,7 @@ XpdrView xpdr_view_build()
                 format_into(v.lower_left, sizeof v.lower_left, "%d", feet);
                 v.lower_left_colour = reply_colour;
             } else {
-                copy_text(v.lower_left, sizeof v.lower_left, "---");
+                format_into(v.lower_left, sizeof v.lower_left, "%s", "---");
                 v.lower_left_colour = WHITE;
             }
         }
@@ -425,14 +411,14 @@ XpdrView xpdr_view_build()
     // or a condition that has cleared.
     if (status == 0) {
         x.status_bit = 0;
-        copy_text(v.status, sizeof v.status, "OK");
+        format_into(v.status, sizeof v.status, "%s", "OK");
     } else {
         if (x.status_advance || (status & x.status_bit) == 0) {
             x.status_bit = xpdr_status_next_bit(status, x.status_bit);
             x.status_advance = false;
         }
         if (x.status_bit != 0)
-            copy_text(v.status, sizeof v.status, xpdr_status_text(x.status_bit));
+            format_into(v.status, sizeof v.status, "%s", xpdr_status_text(x.status_bit));
     }
 
     if (active) {
@@ -447,26 +433,25 @@ XpdrView xpdr_view_build()
 
 void xpdr_view_render(Pixel* overlay, const XpdrView& v)
 {
-    const FontId label = font_for_size(10);
     text_at(overlay, 10, 160, 60, WHITE, v.title);
 
-    shadowed_text(overlay, label, 45, 70, WHITE, "SQWK");
+    button_legend_draw(overlay, 45, 70, WHITE, "SQWK");
     text_at(overlay, 20, 40, 90, v.squawk_colour, v.squawk);
-    shadowed_text(overlay, label, 270, 70, WHITE, "MODE");
+    button_legend_draw(overlay, 270, 70, WHITE, "MODE");
     text_at(overlay, 14, 280, 90, v.mode_colour, v.mode);
 
     if (v.palt_label)
-        shadowed_text(overlay, label, 35, 180, WHITE, "PALT");
+        button_legend_draw(overlay, 35, 180, WHITE, "PALT");
     text_at(overlay, 14, 40, 200, v.lower_left_colour, v.lower_left);
 
-    shadowed_text(overlay, label, 280, 180, WHITE, "STAT");
+    button_legend_draw(overlay, 280, 180, WHITE, "STAT");
     text_at(overlay, 14, 275, 200, GREEN, v.status);
 
     if (v.quality) {
-        shadowed_text(overlay, label, 30, 122, WHITE, "NIC");
+        button_legend_draw(overlay, 30, 122, WHITE, "NIC");
         quality_box(overlay, 2, 129);
         text_at(overlay, 17, 30, 145, GREEN, v.nic);
-        shadowed_text(overlay, label, 291, 122, WHITE, v.nacp_label);
+        button_legend_draw(overlay, 291, 122, WHITE, v.nacp_label);
         quality_box(overlay, 263, 129);
         text_at(overlay, 17, 291, 145, GREEN, v.nacp);
         if (v.no_position) {
