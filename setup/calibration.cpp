@@ -12,12 +12,12 @@
 #include "flightdata/magnetometer.h"
 #include "nav/value_box.h"
 #include "pages/page_framework.h"
+#include "setup/procedure_boxes.h"
 #include "util/format.h"
 #include "util/vec_math.h"
 
 namespace {
 
-constexpr Pixel MESSAGE_YELLOW = 0xFFFFFF00;
 constexpr Pixel DONE_GREEN = 0xFF00FF00;
 constexpr Pixel INSTALL_MAGENTA = 0xFFFF00FF;
 constexpr Pixel INSTALL_WHITE = 0xFFFFFFFF;
@@ -84,20 +84,6 @@ struct CalibrationDialogues {
 
 CalibrationDialogues s_dlg;
 
-void value(const char* text, Pixel colour, int32_t style = VALUE_STYLE_SMALL) {
-    // An empty text would leave the menu's idle text standing.
-    value_box_set_value(text[0] != '\0' ? text : " ", style, colour);
-}
-
-void arrows(bool decrease, bool increase) {
-    value_box_show_decrease(decrease);
-    value_box_show_increase(increase);
-}
-
-void messages(const char* a, const char* b = nullptr, const char* c = nullptr, Pixel colour = MESSAGE_YELLOW) {
-    message_box_set(a, b, c, colour);
-}
-
 int32_t turn_direction(int32_t event) {
     if (event == EV_KNOB_RIGHT) return 1;
     if (event == EV_KNOB_LEFT) return -1;
@@ -110,12 +96,6 @@ int32_t list_step(int32_t v, int32_t dir, int32_t last) { return std::clamp(v + 
 // A number moves by the knob's speed and stops at its limits.
 int32_t number_step(int32_t v, int32_t dir, int32_t lo, int32_t hi) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + int64_t{dir} * knob_step(), lo, hi));
-}
-
-// Tenths with the sign in front: 15 is "+1.5", -5 is "-0.5", 0 is "0.0".
-void write_signed_tenths(char* out, size_t size, int32_t v) {
-    const int32_t m = std::abs(v);
-    format_into(out, size, "%s%d.%d", v > 0 ? "+" : (v < 0 ? "-" : ""), m / 10, m % 10);
 }
 
 // "Roll Right 4.0 Pitch Up 2.0": the words from the signs; the numbers as
@@ -132,13 +112,13 @@ int32_t heading_written(int32_t h) { return h == 0 ? 360 : h; }
 // was shown.
 bool calibration_outcome(int32_t state, Pixel colour) {
     if (state == MAG_CAL_COMPUTING) {
-        value("SAVING..", colour);
+        procedure_value("SAVING..", colour);
     } else if (state == MAG_CAL_DONE) {
-        value("COMPLETE", colour);
-        messages("Magnetic calibration", "successfully completed", "Press DONE", DONE_GREEN);
+        procedure_value("COMPLETE", colour);
+        procedure_messages("Magnetic calibration", "successfully completed", "Press DONE", DONE_GREEN);
     } else if (state == MAG_CAL_FAILED) {
-        value("FAILED", colour);
-        messages("Calibration failed", "Previous calibration retained", "Please try again");
+        procedure_value("FAILED", colour);
+        procedure_messages("Calibration failed", "Previous calibration retained", "Please try again");
     } else {
         return false;
     }
@@ -195,7 +175,7 @@ void interference_draw() {
         }
         format_into(line, sizeof line, "Cur: %2.0f  Min:%2.0f  Max:%2.0f", static_cast<double>(current),
                     static_cast<double>(s_dlg.check_min), static_cast<double>(s_dlg.check_max));
-        messages("Interference Checklist", "Engage each system for 10 sec", line);
+        procedure_messages("Interference Checklist", "Engage each system for 10 sec", line);
         return;
     }
     char min_line[32] = {};
@@ -206,14 +186,14 @@ void interference_draw() {
                 static_cast<int32_t>(std::lround(s_dlg.check_min)));
     format_into(max_line, sizeof max_line, "Max: %s %d", CHECKLIST[s_dlg.max_index],
                 static_cast<int32_t>(std::lround(s_dlg.check_max)));
-    messages(line, min_line, max_line);
+    procedure_messages(line, min_line, max_line);
 }
 
 void angle_step_draw(int32_t v, Pixel colour, bool nested) {
     char text[16] = {};
     write_signed_tenths(text, sizeof text, v);
-    value(text, colour, VALUE_STYLE_NORMAL);
-    if (nested) arrows(v > -ANGLE_LIMIT, v < ANGLE_LIMIT);
+    procedure_value(text, colour, VALUE_STYLE_NORMAL);
+    if (nested) procedure_arrows(v > -ANGLE_LIMIT, v < ANGLE_LIMIT);
 }
 
 void install_step_draw(MenuProcedureState& st) {
@@ -221,60 +201,60 @@ void install_step_draw(MenuProcedureState& st) {
     const Pixel colour = nested ? INSTALL_MAGENTA : INSTALL_WHITE;
     char text[16] = {};
     char line[32] = {};
-    arrows(false, false);
+    procedure_arrows(false, false);
     switch (st.install_step) {
     case STEP_FIELD_SOURCE: {
         install_title("ERTH MAG SRC");
-        messages("Local Earth magnetic field", "Select source");
+        procedure_messages("Local Earth magnetic field", "Select source");
         const bool unavailable = s_dlg.field_source == FIELD_FROM_GPS_WMM && !mag_field_ref_position_known();
-        value(FIELD_SOURCES[s_dlg.field_source], unavailable ? SOURCE_UNAVAILABLE : colour, VALUE_STYLE_NORMAL);
-        if (nested) arrows(s_dlg.field_source > 0, s_dlg.field_source < FIELD_FROM_USER);
+        procedure_value(FIELD_SOURCES[s_dlg.field_source], unavailable ? SOURCE_UNAVAILABLE : colour, VALUE_STYLE_NORMAL);
+        if (nested) procedure_arrows(s_dlg.field_source > 0, s_dlg.field_source < FIELD_FROM_USER);
         break;
     }
     case STEP_FIELD_VALUE: {
         install_title("ERTH MAG VAL");
         int32_t tenths = s_dlg.user_field;
         if (s_dlg.field_source == FIELD_FROM_USER) {
-            messages("Local Earth magnetic field", "Magnitude: User");
-            if (nested) arrows(tenths > FIELD_REF_USER_MIN, tenths < FIELD_REF_USER_MAX);
+            procedure_messages("Local Earth magnetic field", "Magnitude: User");
+            if (nested) procedure_arrows(tenths > FIELD_REF_USER_MIN, tenths < FIELD_REF_USER_MAX);
         } else {
-            messages("Local Earth magnetic field",
+            procedure_messages("Local Earth magnetic field",
                      s_dlg.field_source == FIELD_FROM_GPS_WMM ? "Magnitude: GPS+WMM" : "Magnitude: Default");
             tenths = static_cast<int32_t>(std::lround(mag_field_ref_ut() * 10.0f));
         }
         format_into(text, sizeof text, "%d.%d", tenths / 10, std::abs(tenths % 10));
-        value(text, colour, VALUE_STYLE_NORMAL);
+        procedure_value(text, colour, VALUE_STYLE_NORMAL);
         break;
     }
     case STEP_INTERFERENCE:
         install_title("INTERFERENCE");
         interference_draw();
-        value(CHECKLIST[s_dlg.check_index], colour, VALUE_STYLE_NORMAL);
-        arrows(s_dlg.check_index > 0, s_dlg.check_index < CHECK_REVIEW);
+        procedure_value(CHECKLIST[s_dlg.check_index], colour, VALUE_STYLE_NORMAL);
+        procedure_arrows(s_dlg.check_index > 0, s_dlg.check_index < CHECK_REVIEW);
         break;
     case STEP_ORIENTATION:
         install_title("INSTL ORIENT");
-        messages("Installation Orientation", "Select orienation from the list");
-        value(ORIENTATIONS[s_dlg.orientation], colour, VALUE_STYLE_NORMAL);
-        if (nested) arrows(s_dlg.orientation > 0, s_dlg.orientation < static_cast<int32_t>(ORIENTATIONS.size()) - 1);
+        procedure_messages("Installation Orientation", "Select orienation from the list");
+        procedure_value(ORIENTATIONS[s_dlg.orientation], colour, VALUE_STYLE_NORMAL);
+        if (nested) procedure_arrows(s_dlg.orientation > 0, s_dlg.orientation < static_cast<int32_t>(ORIENTATIONS.size()) - 1);
         break;
     case STEP_ANGLES: {
         install_title("ZR-40");
-        value("INSTL ANGLES", INSTALL_MAGENTA, VALUE_STYLE_NORMAL);
+        procedure_value("INSTL ANGLES", INSTALL_MAGENTA, VALUE_STYLE_NORMAL);
         const float roll = dev_roll();
         const float pitch = dev_pitch();
         write_attitude(line, sizeof line, roll, std::fabs(roll), pitch, std::fabs(pitch));
-        messages("Install the ZR-Mag to match", "these ZR-40 angles closely", line);
+        procedure_messages("Install the ZR-Mag to match", "these ZR-40 angles closely", line);
         break;
     }
     case STEP_ROLL:
         install_title("ROLL ANGLE");
-        messages("Enter the measured Roll angle", "(+) Roll right, (-) Roll left");
+        procedure_messages("Enter the measured Roll angle", "(+) Roll right, (-) Roll left");
         angle_step_draw(s_dlg.measured_roll, colour, nested);
         break;
     case STEP_PITCH:
         install_title("PITCH ANGLE");
-        messages("Enter the measured Pitch angle", "(+) Pitch up, (-) Pitch down");
+        procedure_messages("Enter the measured Pitch angle", "(+) Pitch up, (-) Pitch down");
         angle_step_draw(s_dlg.measured_pitch, colour, nested);
         break;
     case STEP_SAVE: {
@@ -282,15 +262,15 @@ void install_step_draw(MenuProcedureState& st) {
         const float roll = static_cast<float>(s_dlg.measured_roll) / 10.0f;
         const float pitch = static_cast<float>(s_dlg.measured_pitch) / 10.0f;
         write_attitude(line, sizeof line, roll, roll, pitch, pitch);
-        messages("Save these ZR-MAG angles", "and set new trim? (Y/N)", line);
-        value(SAVE_CHOICES[s_dlg.save_choice], colour, VALUE_STYLE_NORMAL);
-        arrows(s_dlg.save_choice > SAVE_YES, s_dlg.save_choice < SAVE_NO);
+        procedure_messages("Save these ZR-MAG angles", "and set new trim? (Y/N)", line);
+        procedure_value(SAVE_CHOICES[s_dlg.save_choice], colour, VALUE_STYLE_NORMAL);
+        procedure_arrows(s_dlg.save_choice > SAVE_YES, s_dlg.save_choice < SAVE_NO);
         break;
     }
     default:   // complete
         install_title("ZRMAG INSTL");
-        value("COMPLETE", INSTALL_MAGENTA, VALUE_STYLE_NORMAL);
-        messages("Ready for calibration", "Set Yaw angle after calibration", "Press DONE to exit");
+        procedure_value("COMPLETE", INSTALL_MAGENTA, VALUE_STYLE_NORMAL);
+        procedure_messages("Ready for calibration", "Set Yaw angle after calibration", "Press DONE to exit");
         break;
     }
 }
@@ -412,27 +392,27 @@ void pitot_zero_edit(MenuProcedureState&, bool editing) {
 
 void pitot_zero_draw(MenuProcedureState& st, bool editing, Pixel colour) {
     if (!editing) {
-        value("PRESS TO ZERO", colour);
+        procedure_value("PRESS TO ZERO", colour);
         return;
     }
     st.holds_open = true;
-    value("PRESS TO STOP", colour);
-    arrows(false, false);
+    procedure_value("PRESS TO STOP", colour);
+    procedure_arrows(false, false);
     if (!(dev_attitude_valid() && dev_alignment_complete())) {
-        messages("Waiting for Align Complete...");
+        procedure_messages("Waiting for Align Complete...");
         return;
     }
     if (!s_dlg.pitot_done) {
         const int32_t state = dev_pitot_zero_state();
         if (state == 2) {
-            messages("Uncover Pitot.", "Aicraft must be stationary", "and in still air");
+            procedure_messages("Uncover Pitot.", "Aicraft must be stationary", "and in still air");
             return;
         }
         // One step a frame while measuring; the device pauses 100 ms a step.
         bool failed = false;
         float difference = 0.0f;
         if (state != 1 || !dev_pitot_zero_step(&failed, &difference)) {
-            messages("Measuring...");
+            procedure_messages("Measuring...");
             return;
         }
         s_dlg.pitot_done = true;
@@ -441,14 +421,14 @@ void pitot_zero_draw(MenuProcedureState& st, bool editing, Pixel colour) {
         // A good zero takes the airspeed trim back to 0, in the store.
         if (!failed) param_set(PARAM_IAS_TRIM, 0);
     }
-    value("PRESS TO EXIT", colour);
+    procedure_value("PRESS TO EXIT", colour);
     char line[32] = {};
     if (s_dlg.pitot_failed) {
         format_into(line, sizeof line, "P-S Difference too large %3.1f", static_cast<double>(s_dlg.pitot_difference));
-        messages("Measurement Failed", line);
+        procedure_messages("Measurement Failed", line);
     } else {
         format_into(line, sizeof line, "P-S Difference %3.1f", static_cast<double>(s_dlg.pitot_difference));
-        messages("Measurement Complete", line);
+        procedure_messages("Measurement Complete", line);
     }
 }
 
@@ -466,7 +446,7 @@ void zrmag_install_draw(MenuProcedureState& st, bool editing, Pixel colour) {
     if (!editing) {
         st.install_step = STEP_START;
         value_box_set_title("ZRMAG INSTL", 0, colour);
-        value("INSTALL MENU", colour);
+        procedure_value("INSTALL MENU", colour);
         return;
     }
     if (st.install_step > STEP_START) {
@@ -474,8 +454,8 @@ void zrmag_install_draw(MenuProcedureState& st, bool editing, Pixel colour) {
         install_step_draw(st);
         return;
     }
-    value("PRESS INSTALL", colour);
-    arrows(false, false);
+    procedure_value("PRESS INSTALL", colour);
+    procedure_arrows(false, false);
     DevRemoteVersion v{};
     dev_remote_version(&v);
     char line[32] = {};
@@ -487,7 +467,7 @@ void zrmag_install_draw(MenuProcedureState& st, bool editing, Pixel colour) {
         format_into(line, sizeof line, "SW VER: %d.%d.%d %s", int32_t{dev_remote_version_byte(v, 0)},
                     int32_t{dev_remote_version_byte(v, 1)}, int32_t{dev_remote_version_byte(v, 2)}, id);
     }
-    messages("ZR-Mag Installation procedure", "Press right button to begin.", line);
+    procedure_messages("ZR-Mag Installation procedure", "Press right button to begin.", line);
 }
 
 void zrmag_install_handle(MenuProcedureState& st, int32_t event) {
@@ -509,15 +489,15 @@ void zrmag_cal_edit(MenuProcedureState&, bool editing) {
 void zrmag_cal_draw(MenuProcedureState& st, bool editing, Pixel colour) {
     if (!editing) {
         mag_cal_cancel();
-        value("PRESS TO CAL", colour);
+        procedure_value("PRESS TO CAL", colour);
         return;
     }
     mag_cal_set_method(MAG_CAL_ROSE);
     const int32_t state = mag_cal_state();
-    arrows(false, false);
+    procedure_arrows(false, false);
     if (state == MAG_CAL_IDLE || state == MAG_CAL_CANCEL) {
-        value("PRESS CALIB", colour);
-        messages("12 point compass rose", "calibration procedure.",
+        procedure_value("PRESS CALIB", colour);
+        procedure_messages("12 point compass rose", "calibration procedure.",
                  dev_alignment_complete() ? "Press right button to begin." : "Waiting for Align complete...");
         s_dlg.reference_taken = false;
         return;
@@ -525,11 +505,11 @@ void zrmag_cal_draw(MenuProcedureState& st, bool editing, Pixel colour) {
     st.holds_open = true;
     if (calibration_outcome(state, colour)) return;
     if (state == MAG_CAL_START) {
-        value(" ", colour);   // only the title
+        procedure_value(" ", colour);   // only the title
         return;
     }
     if (compass_rose_sectors_left() == 0) {   // the last readings are in: computing next
-        value("SAVING..", colour);
+        procedure_value("SAVING..", colour);
         return;
     }
     char text[16] = {};
@@ -542,21 +522,21 @@ void zrmag_cal_draw(MenuProcedureState& st, bool editing, Pixel colour) {
         s_dlg.spinner = (s_dlg.spinner + 1) % 4;
         format_into(line, sizeof line, "%d/12 %c", 13 - compass_rose_sectors_left(),
                     static_cast<int32_t>(SPINNER[s_dlg.spinner]));
-        messages("Calibration in progress", "at", line);
+        procedure_messages("Calibration in progress", "at", line);
         format_into(text, sizeof text, "%d deg", heading_written(compass_rose_heading()));
-        value(text, colour);
+        procedure_value(text, colour);
         return;
     }
     const int32_t target = compass_rose_next_heading();
     format_into(line, sizeof line, "%d deg", heading_written(target));
-    messages("Orient aircraft to ", line, "Then press right button");
+    procedure_messages("Orient aircraft to ", line, "Then press right button");
     if (!s_dlg.reference_taken) {
         format_into(text, sizeof text, "%d", 360);
-        value(text, colour);
+        procedure_value(text, colour);
         return;
     }
     const bool on_target = compass_rose_guidance(dev_heading(), s_dlg.reference_heading, target, text, sizeof text);
-    value(text, on_target ? DONE_GREEN : colour);
+    procedure_value(text, on_target ? DONE_GREEN : colour);
 }
 
 void zrmag_cal_handle(MenuProcedureState&, int32_t event) {
@@ -576,40 +556,40 @@ void gyro_cal_edit(MenuProcedureState&, bool) { dev_gyro_cal_reset(); }
 void gyro_cal_draw(MenuProcedureState& st, bool editing, Pixel colour) {
     if (!editing) {
         dev_gyro_cal_reset();
-        value("PRESS TO CAL", colour);
+        procedure_value("PRESS TO CAL", colour);
         return;
     }
-    arrows(false, false);
+    procedure_arrows(false, false);
     char line[32] = {};
     switch (dev_gyro_cal_step()) {
     case GYRO_CAL_STABILISE:
-        value("STABILIZE", colour);
-        messages("Ensure aircraft is stable", "Calibration will begin", "automatically");
+        procedure_value("STABILIZE", colour);
+        procedure_messages("Ensure aircraft is stable", "Calibration will begin", "automatically");
         break;
     case GYRO_CAL_CALIBRATING:
-        value("CALIBRATING..", colour);
+        procedure_value("CALIBRATING..", colour);
         format_into(line, sizeof line, "%d%%", dev_gyro_cal_percent());
-        messages("Calibration in progress", line);
+        procedure_messages("Calibration in progress", line);
         break;
     case GYRO_CAL_SAVING:
-        value("SAVING..", colour);
+        procedure_value("SAVING..", colour);
         break;
     case GYRO_CAL_COMPLETE:
-        value("COMPLETE", colour);
-        messages("Calibration successfully", "completed", "Press DONE", DONE_GREEN);
+        procedure_value("COMPLETE", colour);
+        procedure_messages("Calibration successfully", "completed", "Press DONE", DONE_GREEN);
         break;
     case GYRO_CAL_FAILED:
-        value("FAILED", colour);
-        messages("Calibration failed", "Previous calibration retained", "Stabilize and try again");
+        procedure_value("FAILED", colour);
+        procedure_messages("Calibration failed", "Previous calibration retained", "Stabilize and try again");
         break;
     default:   // idle
         if (dev_warmup_left() > 0) {
-            value("WARMUP", colour);
+            procedure_value("WARMUP", colour);
             format_into(line, sizeof line, "%d s", dev_warmup_left());
-            messages("Not ready to calibrate", "Please wait", line);
+            procedure_messages("Not ready to calibrate", "Please wait", line);
         } else {
-            value("PRESS CALIB", colour);
-            messages("Gyro calibration must be", "performed while on ground,", "with no motion present");
+            procedure_value("PRESS CALIB", colour);
+            procedure_messages("Gyro calibration must be", "performed while on ground,", "with no motion present");
         }
         return;
     }
@@ -631,28 +611,28 @@ void int_mag_cal_edit(MenuProcedureState&, bool editing) {
 void int_mag_cal_draw(MenuProcedureState& st, bool editing, Pixel colour) {
     if (!editing) {
         mag_cal_cancel();
-        value("PRESS TO CAL", colour);
+        procedure_value("PRESS TO CAL", colour);
         return;
     }
     mag_cal_set_method(MAG_CAL_TURNING);
     const int32_t state = mag_cal_state();
-    arrows(false, false);
+    procedure_arrows(false, false);
     if (state == MAG_CAL_IDLE || state == MAG_CAL_CANCEL) {
-        value("PRESS CALIB", colour);
-        messages("Fly for ten minutes", "and execute two 360s", "in each direction.");
+        procedure_value("PRESS CALIB", colour);
+        procedure_messages("Fly for ten minutes", "and execute two 360s", "in each direction.");
         return;
     }
     st.holds_open = true;
     if (calibration_outcome(state, colour)) return;
     if (state == MAG_CAL_START) {
-        value("WAIT..", colour);
-        messages("Calibration will", "begin automatically");
+        procedure_value("WAIT..", colour);
+        procedure_messages("Calibration will", "begin automatically");
         return;
     }
-    value("CALIBRATING..", colour);
+    procedure_value("CALIBRATING..", colour);
     char line[32] = {};
     format_into(line, sizeof line, "%d%%", mag_cal_progress());
-    messages("Calibration in progress", line);
+    procedure_messages("Calibration in progress", line);
 }
 
 void int_mag_cal_handle(MenuProcedureState&, int32_t event) {

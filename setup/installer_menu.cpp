@@ -4,7 +4,6 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 
 #include "device/field_layouts.h"
 #include "device/param_store.h"
@@ -20,6 +19,7 @@
 #include "pages/page_framework.h"
 #include "setup/installer_items.h"
 #include "setup/menu_procedures.h"
+#include "setup/procedure_boxes.h"
 #include "util/format.h"
 
 namespace {
@@ -486,14 +486,6 @@ void navigate(int32_t dir)
 // ---------------------------------------------------------------------------
 // Value texts
 
-// Tenths with the sign in front: 15 is "+1.5", -5 is "-0.5", 0 is "0.0".
-void write_tenths(char* out, size_t size, int32_t v)
-{
-    const int64_t m = std::llabs(int64_t{v});
-    format_into(out, size, "%s%d.%d", v > 0 ? "+" : (v < 0 ? "-" : ""), static_cast<int32_t>(m / 10),
-                static_cast<int32_t>(m % 10));
-}
-
 uint32_t software_checksum()
 {
     if (!s_menu.checksum_known) {
@@ -541,7 +533,7 @@ void value_text(int32_t item, char* out, size_t size)
             format_into(out, size, "%s%d", v > 0 ? "+" : "", v);
         break;
     case ItemShow::TENTHS:
-        write_tenths(out, size, v);
+        write_signed_tenths(out, size, v);
         break;
     case ItemShow::SPEED_MARK:
         if (v == 0)

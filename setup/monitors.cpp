@@ -7,11 +7,10 @@
 #include "link/link_messages.h"
 #include "nav/value_box.h"
 #include "pages/page_framework.h"
+#include "setup/procedure_boxes.h"
 #include "util/format.h"
 
 namespace {
-
-constexpr Pixel MESSAGE_YELLOW = 0xFFFFFF00;
 
 constexpr int32_t RESET_IDLE = 0;
 constexpr int32_t RESET_ARMED = 1;
@@ -25,19 +24,6 @@ struct Monitors {
 
 Monitors s_mon;
 
-void value(const char* text, Pixel colour, int32_t style = VALUE_STYLE_SMALL) {
-    value_box_set_value(text, style, colour);
-}
-
-void no_arrows() {
-    value_box_show_decrease(false);
-    value_box_show_increase(false);
-}
-
-void messages(const char* a, const char* b = nullptr, const char* c = nullptr) {
-    message_box_set(a, b, c, MESSAGE_YELLOW);
-}
-
 }  // namespace
 
 void monitors_init() { s_mon = Monitors{}; }
@@ -48,12 +34,12 @@ void mag_monitor_edit(MenuProcedureState&, bool) {}
 
 void mag_monitor_draw(MenuProcedureState& st, bool editing, Pixel colour) {
     if (!editing) {
-        value("PRESS TO VIEW", colour);
+        procedure_value("PRESS TO VIEW", colour);
         return;
     }
     st.holds_open = true;
-    value("PRESS TO STOP", colour);
-    no_arrows();
+    procedure_value("PRESS TO STOP", colour);
+    procedure_arrows(false, false);
     char trim[32] = {};
     char cal[32] = {};
     char field[32] = {};
@@ -65,7 +51,7 @@ void mag_monitor_draw(MenuProcedureState& st, bool editing, Pixel colour) {
     format_into(field, sizeof field, "XYZ %2.1f %2.1f %2.1f %3.0f", static_cast<double>(mag_level_x()),
                 static_cast<double>(mag_level_y()), static_cast<double>(mag_level_z()),
                 static_cast<double>(mag_heading_deg()));
-    messages(trim, cal, field);
+    procedure_messages(trim, cal, field);
 }
 
 // --- VIBE MONITOR -----------------------------------------------------------------
@@ -77,13 +63,13 @@ void vibe_monitor_edit(MenuProcedureState&, bool editing) {
 void vibe_monitor_draw(MenuProcedureState& st, bool editing, Pixel colour) {
     if (!editing) {
         dev_vibe_stop();
-        value("PRESS TO VIEW", colour);
+        procedure_value("PRESS TO VIEW", colour);
         return;
     }
     st.holds_open = true;
     dev_vibe_start(1);
-    value("PRESS TO STOP", colour);
-    no_arrows();
+    procedure_value("PRESS TO STOP", colour);
+    procedure_arrows(false, false);
     uint32_t accel_peak = 0;
     uint32_t gyro_peak = 0;
     const uint32_t accel = dev_vibe_accel(&accel_peak);
@@ -92,7 +78,7 @@ void vibe_monitor_draw(MenuProcedureState& st, bool editing, Pixel colour) {
     char g[32] = {};
     format_into(a, sizeof a, "Accel %4u | Peak %4u", accel, accel_peak);
     format_into(g, sizeof g, "Gyro %4u | Peak %4u", gyro, gyro_peak);
-    messages("Vibration Monitor", a, g);
+    procedure_messages("Vibration Monitor", a, g);
 }
 
 // --- RESET ZRLINK -----------------------------------------------------------------
@@ -101,25 +87,25 @@ void reset_zrlink_edit(MenuProcedureState& st, bool) { st.reset_state = RESET_ID
 
 void reset_zrlink_draw(MenuProcedureState& st, bool editing, Pixel colour) {
     if (!editing) {
-        value("PRESS TO RST", colour);
+        procedure_value("PRESS TO RST", colour);
         return;
     }
     const int32_t state = st.reset_state >= RESET_IDLE && st.reset_state <= RESET_NOT_SENT ? st.reset_state : RESET_IDLE;
-    value(RESET_TEXTS[state], colour, VALUE_STYLE_NORMAL);
+    procedure_value(RESET_TEXTS[state], colour, VALUE_STYLE_NORMAL);
     value_box_show_increase(state == RESET_IDLE);
     value_box_show_decrease(state == RESET_ARMED);
     switch (state) {
     case RESET_IDLE:
-        messages("Wi-Fi settings will", "be restored to defaults!", "Are you sure?");
+        procedure_messages("Wi-Fi settings will", "be restored to defaults!", "Are you sure?");
         break;
     case RESET_ARMED:
-        messages("Hold RESET to", "confirm or press DONE", "to cancel.");
+        procedure_messages("Hold RESET to", "confirm or press DONE", "to cancel.");
         break;
     case RESET_SENT:
-        messages("Reset initiated.", "Confirm settings on webpage.", "Press DONE to exit.");
+        procedure_messages("Reset initiated.", "Confirm settings on webpage.", "Press DONE to exit.");
         break;
     default:
-        messages("Reset not sent:", "no ZR-Link connected.", "Press DONE to exit.");
+        procedure_messages("Reset not sent:", "no ZR-Link connected.", "Press DONE to exit.");
         break;
     }
 }
@@ -152,36 +138,36 @@ void tamber_gtm_edit(MenuProcedureState& st, bool) {
 
 void tamber_gtm_draw(MenuProcedureState& st, bool editing, Pixel colour) {
     if (!editing) {
-        value(" PRESS TO SET ", colour);
+        procedure_value(" PRESS TO SET ", colour);
         return;
     }
-    value("PRESS TO EXIT", colour);
-    no_arrows();
+    procedure_value("PRESS TO EXIT", colour);
+    procedure_arrows(false, false);
     if ((dev_xpdr_status() & XPDR_STATUS_NO_COMM) != 0) {
-        messages("Not connected to", "Tamber");
+        procedure_messages("Not connected to", "Tamber");
         st.gtm_requested = false;
         return;
     }
     // Active only once the transponder says so.
     if (dev_ground_test_active()) {
         st.holds_open = true;
-        messages("GROUND TEST MODE active.", "Power off Tamber to", "exit GROUND TEST MODE");
+        procedure_messages("GROUND TEST MODE active.", "Power off Tamber to", "exit GROUND TEST MODE");
         return;
     }
     if (!st.gtm_requested) {
-        messages("Press right button", "to enable GROUND TEST MODE", "for Tamber");
+        procedure_messages("Press right button", "to enable GROUND TEST MODE", "for Tamber");
         return;
     }
     if (s_mon.gtm_wait >= GTM_GIVE_UP_FRAME) {
         st.gtm_requested = false;
         s_mon.gtm_wait = 0;
-        messages("Press right button", "to enable GROUND TEST MODE", "for Tamber");
+        procedure_messages("Press right button", "to enable GROUND TEST MODE", "for Tamber");
         return;
     }
     if (s_mon.gtm_wait < GTM_NO_RESPONSE_FRAME) {
-        messages("Connecting to Tamber...");
+        procedure_messages("Connecting to Tamber...");
     } else {
-        messages("No Response From", "Tamber");
+        procedure_messages("No Response From", "Tamber");
     }
     s_mon.gtm_wait += 1;
 }
