@@ -70,9 +70,6 @@ constexpr int32_t TONE_CHANNEL = 5;
 constexpr int32_t TONE_ON = 2;
 constexpr int32_t TONE_OFF = 0;
 
-// Transponder status bit 0: no communication.
-constexpr uint32_t XPDR_NO_COMM = 1u << 0;
-
 struct InstallerMenu {
     bool menu_open = false;
     bool editing = false;     // the selected item is edited (or its procedure runs)
@@ -726,7 +723,7 @@ void right_soft_key(Pixel* overlay)
             soft_key(overlay, x, "NEXT", SOFT_KEY_COLOUR);
         break;
     case ITEM_TAMBER_GTM: {
-        const bool unavailable = (dev_xpdr_status() & XPDR_NO_COMM) != 0 || dev_ground_test_pending() > 0;
+        const bool unavailable = (dev_xpdr_status() & XPDR_STATUS_NO_COMM) != 0 || dev_ground_test_pending() > 0;
         soft_key(overlay, x, "ENABLE", unavailable ? GREYED_COLOUR : SOFT_KEY_WHITE);
         break;
     }
