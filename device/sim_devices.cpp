@@ -167,14 +167,6 @@ bool fresh(FlightValue v) { return flight_input_fresh(v, s_dev.ticks); }
 
 float reading(FlightValue v) { return flight_input_last(v); }
 
-float wrap_degrees(float deg)
-{
-    float d = std::fmod(deg, 360.0f);
-    if (d < 0.0f)
-        d += 360.0f;
-    return d;
-}
-
 // The instrument's own altimeter setting applied to the simulator's pressure
 // altitude, with the same correction the fixed readings use.
 float indicated_from_pressure(float pressure_alt)
@@ -389,7 +381,7 @@ float dev_heading()
     // pilot's directional-gyro adjustment on top.
     const bool magnetic = flight_input_fresh(FV_HEADING_MAG, s_dev.ticks) || !fresh(FV_HEADING_TRUE);
     const float heading = reading(magnetic ? FV_HEADING_MAG : FV_HEADING_TRUE);
-    return wrap_degrees(heading + static_cast<float>(s_dev.heading_adjust_total));
+    return wrap360(heading + static_cast<float>(s_dev.heading_adjust_total));
 }
 
 void dev_heading_adjust(int32_t n)

@@ -70,6 +70,14 @@ TEST_F(FlightInputTest, InstrumentSettingsStillApply) {
     EXPECT_EQ(dev_heading(), 3.0f);
     dev_heading_set(-8);
     EXPECT_EQ(dev_heading(), 0.0f);
+    // A heading a hair below one degree turned back by one lands a hair below
+    // north: 0, never 360 (adding 360 to it rounds to 360 itself).
+    FlightFrame f;
+    f.set_checked(FV_HEADING_MAG, 0.99999994f);
+    send(f);
+    dev_heading_set(-1);
+    EXPECT_GE(dev_heading(), 0.0f);
+    EXPECT_LT(dev_heading(), 360.0f);
     // The instrument's own altimeter setting: one inch more reads about 900 ft higher.
     dev_baro_adjust(100);
     EXPECT_EQ(dev_indicated_alt(), 3000 + dev_baro_correction(3092) - dev_baro_correction(2992));
