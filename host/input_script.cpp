@@ -1,7 +1,5 @@
 #include "host/input_script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 
 #include "host/bezel.h"
 #include "host/decimal_text.h"
+#include "host/safe_file.h"
 
 namespace {
 
@@ -130,22 +129,20 @@ bool input_script_load(const char* path, std::vector<ScriptedEvent>* events, std
         *error = "the input script needs a file name";
         return false;
     }
-    // O_NONBLOCK: opening a named pipe must not wait for a writer; it is
-    // refused below like every other file that is not a regular one.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *error = "cannot open input script " + name + ": " + std::strerror(errno);
-        return false;
+    // Opened without waiting for a writer should it be a named pipe, which
+    // is refused like every other file that is not a regular one.
+    int fd = -1;
+    std::string why;
+    switch (safe_file_open_read(name, INPUT_SCRIPT_FILE_MAX, &fd, &why)) {
+        case SafeRead::Read: break;
+        case SafeRead::Missing:
+        case SafeRead::Failed: *error = "cannot open input script " + name + ": " + why; return false;
+        case SafeRead::NotRegular: *error = "input script " + name + " is not a regular file"; return false;
+        case SafeRead::TooLarge:
+            *error = "input script " + name + " is larger than " + std::to_string(INPUT_SCRIPT_FILE_MAX >> 20) + " MiB";
+            return false;
     }
-    struct stat st{};
     bool ok = true;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *error = "input script " + name + " is not a regular file";
-        ok = false;
-    } else if (static_cast<uint64_t>(st.st_size) > INPUT_SCRIPT_FILE_MAX) {
-        *error = "input script " + name + " is larger than " + std::to_string(INPUT_SCRIPT_FILE_MAX >> 20) + " MiB";
-        ok = false;
-    }
     // Read in blocks and parse line by line: memory stays at one line plus
     // the events, whatever the file holds.
     ScriptParser parser{events, error};

@@ -1,13 +1,10 @@
 #include "host/nmea_replay.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "gps/nmea_input.h"
+#include "host/safe_file.h"
 #include "host/status_line.h"
 
 namespace {
@@ -148,32 +145,16 @@ bool nmea_replay_load(const char* path, std::string* error) {
     s_replay = NmeaReplay{};
     s_replay.path = path;
     const std::string name = std::string("GPS log ") + path;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        *error = name + ": " + std::strerror(errno);
-        return false;
+    std::string why;
+    switch (safe_file_read(path, NMEA_LOG_MAX_BYTES, &s_replay.text, &why)) {
+        case SafeRead::Read: break;
+        case SafeRead::NotRegular:
+            *error = name + ": not a regular file (a receiver on a serial port is --gps DEVICE)";
+            return false;
+        case SafeRead::TooLarge: *error = name + ": larger than 64 MiB"; return false;
+        case SafeRead::Missing:
+        case SafeRead::Failed: *error = name + ": " + why; return false;
     }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        *error = name + ": not a regular file (a receiver on a serial port is --gps DEVICE)";
-        return false;
-    }
-    if (static_cast<uint64_t>(st.st_size) > NMEA_LOG_MAX_BYTES) {
-        close(fd);
-        *error = name + ": larger than 64 MiB";
-        return false;
-    }
-    s_replay.text.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < s_replay.text.size()) {
-        const ssize_t n = read(fd, s_replay.text.data() + got, s_replay.text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // a file that shrank while read: keep what was there
-        got += static_cast<size_t>(n);
-    }
-    close(fd);
-    s_replay.text.resize(got);
     if (!nmea_log_schedule(s_replay.text, &s_replay.lines, &s_replay.summary)) {
         *error = name + ": more than 2000000 lines";
         return false;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <climits>
@@ -137,4 +138,64 @@ bool safe_file_write(const std::string& path, const void* data, size_t size, std
         close(dir);
     }
     return true;
+}
+
+SafeRead safe_file_open_read(const std::string& path, size_t max_bytes, int* fd, std::string* error) {
+    *fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (*fd < 0) {
+        *error = std::strerror(errno);
+        return errno == ENOENT ? SafeRead::Missing : SafeRead::Failed;
+    }
+    struct stat st{};
+    SafeRead outcome = SafeRead::Read;
+    if (fstat(*fd, &st) != 0) {
+        *error = std::strerror(errno);
+        outcome = SafeRead::Failed;
+    } else if (!S_ISREG(st.st_mode)) {
+        *error = "not a regular file";
+        outcome = SafeRead::NotRegular;
+    } else if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+        *error = "larger than " + std::to_string(max_bytes) + " bytes";
+        outcome = SafeRead::TooLarge;
+    }
+    if (outcome != SafeRead::Read) {
+        close(*fd);
+        *fd = -1;
+    }
+    return outcome;
+}
+
+SafeRead safe_file_read(const std::string& path, size_t max_bytes, std::string* bytes, std::string* error) {
+    bytes->clear();
+    int fd = -1;
+    SafeRead outcome = safe_file_open_read(path, max_bytes, &fd, error);
+    if (outcome != SafeRead::Read) return outcome;
+    struct stat st{};
+    const size_t size = fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+    // One byte past the size: a file that grew since it was looked at shows
+    // it. The buffer grows while reads fill it, up to one byte past the limit.
+    bytes->resize(size + 1);
+    size_t got = 0;
+    for (;;) {
+        if (got == bytes->size()) {
+            if (got > max_bytes) {
+                *error = "larger than " + std::to_string(max_bytes) + " bytes";
+                outcome = SafeRead::TooLarge;
+                break;
+            }
+            bytes->resize(std::min(max_bytes + 1, 2 * got));
+        }
+        const ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = std::string("a read failed (") + std::strerror(errno) + ")";
+            outcome = SafeRead::Failed;
+            break;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    bytes->resize(outcome == SafeRead::Read ? got : 0);
+    return outcome;
 }

@@ -34,7 +34,7 @@ struct SettingsKeeper {
 SettingsKeeper s_keeper;
 
 // The largest file read: a valid one is SETTINGS_FILE_SIZE; anything past
-// this is refused without reading it whole.
+// this is refused without reading it.
 constexpr size_t kReadMax = 64 * 1024;
 
 void tell(const std::string& text) { host_show_message(MESSAGE_TITLE, text.c_str()); }
@@ -88,36 +88,16 @@ void remove_leftovers() {
 
 enum class ReadResult { Missing, Read, Unreadable };
 
-ReadResult read_file(std::vector<uint8_t>* bytes, std::string* why) {
-    // O_NONBLOCK: a pipe put in the file's place must not hang the start.
-    const int fd = open(s_keeper.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        *why = std::string("cannot be read (") + std::strerror(errno) + ")";
-        return ReadResult::Unreadable;
+ReadResult read_file(std::string* bytes, std::string* why) {
+    std::string error;
+    switch (safe_file_read(s_keeper.path, kReadMax, bytes, &error)) {
+        case SafeRead::Read: return ReadResult::Read;
+        case SafeRead::Missing: return ReadResult::Missing;
+        case SafeRead::NotRegular: *why = "not a regular file"; break;
+        case SafeRead::TooLarge: *why = "too large to be a settings file"; break;
+        case SafeRead::Failed: *why = "unreadable (" + error + ")"; break;
     }
-    struct stat st{};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        *why = "not a regular file";
-        return ReadResult::Unreadable;
-    }
-    bytes->resize(kReadMax + 1);
-    size_t got = 0;
-    while (got < bytes->size()) {
-        const ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            *why = std::string("cannot be read (") + std::strerror(errno) + ")";
-            return ReadResult::Unreadable;
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    close(fd);
-    bytes->resize(got);
-    return ReadResult::Read;
+    return ReadResult::Unreadable;
 }
 
 // Renames the file aside; false (told) when even that fails: the file is then
@@ -205,7 +185,7 @@ SettingsOpen settings_file_open(const SettingsOptions& options, StoredStores* st
     s_keeper.path = dir + "/" + SETTINGS_FILE_NAME;
     remove_leftovers();
 
-    std::vector<uint8_t> bytes;
+    std::string bytes;
     std::string why;
     const ReadResult r = read_file(&bytes, &why);
     if (r == ReadResult::Missing) {
@@ -219,7 +199,7 @@ SettingsOpen settings_file_open(const SettingsOptions& options, StoredStores* st
     }
     SettingsDecode outcome = SettingsDecode::Foreign;
     if (r == ReadResult::Read) {
-        outcome = settings_decode(bytes.data(), bytes.size(), stored);
+        outcome = settings_decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), stored);
         why = settings_decode_text(outcome);
     }
     if (outcome == SettingsDecode::Ok) {

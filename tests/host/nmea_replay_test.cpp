@@ -137,6 +137,7 @@ TEST(NmeaReplay, RefusesWhatIsNotALogFile) {
         {ZR_BINARY_DIR, "not a regular file"},
         {"/dev/null", "not a regular file"},
         {empty, "no lines"},
+        {"/proc/self/mem", "read failed"},  // a read error, not an empty log
     };
     for (const Row& r : rows) {
         std::string error;

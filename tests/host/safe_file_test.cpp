@@ -108,4 +108,36 @@ TEST_F(SafeFile, FailedWriteLeavesTheOldFileByteForByte) {
     EXPECT_EQ(folder_names(dir), std::vector<std::string>{"shot.png"}) << "the temporary file is removed";
 }
 
+// Files read whole: a regular file up to the limit, everything else refused
+// by kind, and a read error as an error rather than a short file.
+TEST_F(SafeFile, ReadsRegularFilesUpToTheLimitAndReportsReadErrors) {
+    const std::string fifo = dir + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    put(dir + "/exact", std::string(100, 'e'));
+    put(dir + "/over", std::string(101, 'o'));
+    put(dir + "/empty", "");
+    const struct Row {
+        std::string path;
+        SafeRead outcome;
+        size_t size;  // of what is read
+    } rows[] = {
+        {dir + "/exact", SafeRead::Read, 100},
+        {dir + "/empty", SafeRead::Read, 0},
+        {dir + "/over", SafeRead::TooLarge, 0},
+        {dir + "/none", SafeRead::Missing, 0},
+        {dir, SafeRead::NotRegular, 0},
+        {fifo, SafeRead::NotRegular, 0},  // refused at once, not waited on for a writer
+        // A regular file of size 0 whose first read fails (EIO): not an empty file.
+        {"/proc/self/mem", SafeRead::Failed, 0},
+    };
+    for (const Row& r : rows) {
+        std::string bytes = "old", error;
+        EXPECT_EQ(safe_file_read(r.path, 100, &bytes, &error), r.outcome) << r.path << ": " << error;
+        EXPECT_EQ(bytes.size(), r.size) << r.path;
+        if (r.outcome != SafeRead::Read) {
+            EXPECT_FALSE(error.empty()) << r.path;
+        }
+    }
+}
+
 }  // namespace
