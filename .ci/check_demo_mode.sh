@@ -10,7 +10,7 @@ set -u
 cd "$(dirname "$0")/.."
 allowed='^(device/param_store\.(h|cpp)|flightdata/demo_data\.cpp|pages/page_manager\.cpp|setup/installer_items\.cpp)$'
 status=0
-for dir in util device gfx pages nav fields flightdata setup link gps traffic xpdr host; do
+for dir in util device traffic gps flightdata link gfx frame nav setup xpdr fields pages host; do
     [ -d "$dir" ] || continue
     while IFS= read -r hit; do
         file=${hit%%:*}

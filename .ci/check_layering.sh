@@ -1,65 +1,95 @@
 #!/usr/bin/env bash
-# Checks the #include lines of the instrument against the layering rules,
-# stated per folder: data flows up, drawing never flows down.
-#   data folders     util device traffic gps flightdata link: decode, store,
-#                    compute; never include a display folder or the host
-#   display folders  gfx fields nav setup xpdr pages: draw; may include every
-#                    data folder and each other, never the host
-#   util/            only util/ and the standard library
-#   gfx/             only gfx/, util/ and device/
-#   host/            on top: may include everything; the only folder that
-#                    uses operating-system or window-system headers
-# Nothing includes tests/ or tools/. Prints every breach, exits 1 on any.
+# Checks the #include lines of the instrument against its floors. Every
+# folder is one floor, and a file may include only its own floor and the
+# floors below it, so drawing never flows down and nothing reaches up:
+#
+#   host/platform             the program's entry: command line, then the backends
+#   host/platform/sdl         (the real window)
+#   host/platform/headless    (the virtual clock)
+#   host                      start-up, timers, paint path, link transport
+#   host/flight_sources       FlightGear and X-Plane input
+#   host/gps_sources          gpsd, serial port, recorded log, the flight simulator's NMEA
+#   host/files                safe writes, the settings file, input scripts, decimal text
+#   host/window               bezel, scaling, compositor, built-in art, status line, messages
+#   --- display: draws ---
+#   pages                     page manager, page table, attitude page, close-everything hub
+#   fields                    data fields, field editor, tapes and gauges
+#   xpdr                      transponder control head
+#   setup                     installer menu, procedures, monitors, start-up screen
+#   nav                       heading page, HSI and arc, overlays, traffic page
+#   frame                     what every display folder shares (modes, events, bottom bar,
+#                             legends, composition, display filter, value box, field texts)
+#   gfx                       pixels, blending, primitives, fonts, sprites
+#   --- data: decodes, stores, computes ---
+#   link                      GDL90 framing, link messages and status, report decoding
+#   flightdata                magnetometer, calibration, magnetic model, demonstration
+#   gps                       GPS navigation store, input formats, track stabilisation
+#   traffic                   the traffic target store
+#   device                    stores, simulated devices, control levels
+#   util                      vector and angle math, the text formatter
+#
+# On top of the order: util/ uses only the standard library, gfx/ only util/
+# and device/, only host/ uses operating-system or window-system headers,
+# and nothing includes tests/ or tools/. Prints every breach, exits 1 on any.
 set -u
 cd "$(dirname "$0")/.."
 
-data_folders="util device traffic gps flightdata link"
-display_folders="gfx fields nav setup xpdr pages"
+# Bottom to top.
+floors=(util device traffic gps flightdata link
+        gfx frame nav setup xpdr fields pages
+        host/window host/files host/gps_sources host/flight_sources host
+        host/platform/headless host/platform/sdl host/platform)
 # Operating-system and window-system headers.
-os_pattern='^(SDL|SDL2/|X11/|sys/|netinet/|arpa/|unistd\.h|fcntl\.h|poll\.h|netdb\.h|termios\.h|pthread\.h|signal\.h|dirent\.h|windows\.h|winsock)'
+os_pattern='^(SDL|SDL2/|X11/|sys/|netinet/|arpa/|unistd\.h|fcntl\.h|poll\.h|netdb\.h|termios\.h|pthread\.h|signal\.h|dirent\.h|windows\.h|winsock|emscripten)'
 
-is_in() { case " $2 " in *" $1 "*) return 0 ;; esac; return 1; }
+declare -A level
+for i in "${!floors[@]}"; do level[${floors[$i]}]=$i; done
 
 status=0
 breach() { echo "layering: $1: includes $2 ($3)"; status=1; }
 
-for dir in $data_folders $display_folders host; do
-    [ -d "$dir" ] || continue
-    while IFS= read -r file; do
-        while IFS= read -r line; do
-            quoted=$(printf '%s' "$line" | sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p')
-            angled=$(printf '%s' "$line" | sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p')
-            if [ -n "$angled" ]; then
-                if [ "$dir" != host ] && printf '%s' "$angled" | grep -Eq "$os_pattern"; then
-                    breach "$file" "<$angled>" "only host/ uses the operating system"
-                fi
-                # The C++ standard library's headers have no extension and no folder.
-                if [ "$dir" = util ] && [[ "$angled" == */* || "$angled" == *.* ]]; then
-                    breach "$file" "<$angled>" "util/ uses only the standard library"
-                fi
-                continue
+while IFS= read -r file; do
+    floor=$(dirname "$file")
+    if [ -z "${level[$floor]+x}" ]; then
+        echo "layering: $file: the folder $floor is not one of the floors (add it to .ci/check_layering.sh)"
+        status=1
+        continue
+    fi
+    own=${level[$floor]}
+    while IFS= read -r line; do
+        quoted=$(printf '%s' "$line" | sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p')
+        angled=$(printf '%s' "$line" | sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p')
+        if [ -n "$angled" ]; then
+            if [[ "$floor" != host && "$floor" != host/* ]] && printf '%s' "$angled" | grep -Eq "$os_pattern"; then
+                breach "$file" "<$angled>" "only host/ uses the operating system"
             fi
-            [ -n "$quoted" ] || continue
-            [[ "$quoted" == */* ]] || continue   # a generated header beside the file
-            top=${quoted%%/*}
-            [ "$top" = "$dir" ] && continue
-            if [ "$top" = tests ] || [ "$top" = tools ]; then
-                breach "$file" "$quoted" "the program does not reach into tests/ or tools/"
-            elif [ "$dir" = host ]; then
-                :
-            elif [ "$top" = host ]; then
-                breach "$file" "$quoted" "only the host is on top; nothing below includes it"
-            elif [ "$dir" = util ]; then
-                breach "$file" "$quoted" "util/ uses only the standard library"
-            elif [ "$dir" = gfx ] && [ "$top" != util ] && [ "$top" != device ]; then
-                breach "$file" "$quoted" "gfx/ uses only util/ and device/"
-            elif is_in "$dir" "$data_folders" && is_in "$top" "$display_folders"; then
-                breach "$file" "$quoted" "data folders never include a display folder"
-            elif ! is_in "$top" "$data_folders $display_folders"; then
-                breach "$file" "$quoted" "no such instrument folder"
+            # The C++ standard library's headers have no extension and no folder.
+            if [ "$floor" = util ] && [[ "$angled" == */* || "$angled" == *.* ]]; then
+                breach "$file" "<$angled>" "util/ uses only the standard library"
             fi
-        done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file")
-    done < <(find "$dir" \( -name '*.h' -o -name '*.cpp' \) | sort)
-done
-[ $status -eq 0 ] && echo "layering: all #include lines keep to the rules"
+            continue
+        fi
+        [ -n "$quoted" ] || continue
+        [[ "$quoted" == */* ]] || continue   # a generated header beside the file
+        target=$(dirname "$quoted")
+        top=${quoted%%/*}
+        if [ "$top" = tests ] || [ "$top" = tools ]; then
+            breach "$file" "$quoted" "the program does not reach into tests/ or tools/"
+        elif [ -z "${level[$target]+x}" ]; then
+            breach "$file" "$quoted" "no such floor"
+        elif [ "${level[$target]}" -gt "$own" ]; then
+            breach "$file" "$quoted" "$target stands above $floor"
+        elif [ "$floor" = util ] && [ "$target" != util ]; then
+            breach "$file" "$quoted" "util/ uses only the standard library"
+        elif [ "$floor" = gfx ] && [ "$target" != gfx ] && [ "$target" != util ] && [ "$target" != device ]; then
+            breach "$file" "$quoted" "gfx/ uses only util/ and device/"
+        fi
+    done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file")
+done < <(for f in "${floors[@]}"; do [ -d "$f" ] && find "$f" -maxdepth 1 \( -name '*.h' -o -name '*.cpp' \); done | sort -u
+         # every source folder of the program must be a floor
+         find util device traffic gps flightdata link gfx frame nav setup xpdr fields pages host \
+              -mindepth 1 -type d 2>/dev/null | while IFS= read -r d; do
+             ls "$d"/*.h "$d"/*.cpp 2>/dev/null | head -n 1
+         done)
+[ $status -eq 0 ] && echo "layering: every #include keeps to the floors, each folder including only its own and those below"
 exit $status

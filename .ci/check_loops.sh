@@ -7,7 +7,7 @@
 # usage: .ci/check_loops.sh [-q]   (-q: only the count)
 set -u
 cd "$(dirname "$0")/.."
-folders="util device traffic gps flightdata link gfx fields nav setup xpdr pages host"
+folders="util device traffic gps flightdata link gfx frame nav setup xpdr fields pages host"
 quiet=${1:-}
 
 edges=$(mktemp)

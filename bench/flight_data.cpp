@@ -19,9 +19,9 @@
 #include "device/param_store.h"
 #include "device/run_sources.h"
 #include "device/sim_devices.h"
-#include "host/fgfs_generic.h"
-#include "host/flight_data_source.h"
-#include "host/xplane_data.h"
+#include "host/flight_sources/fgfs_generic.h"
+#include "host/flight_sources/flight_data_source.h"
+#include "host/flight_sources/xplane_data.h"
 #include "tests/support/xplane_packet.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include "device/field_layouts.h"
 #include "device/param_store.h"
 #include "device/sim_devices.h"
+#include "frame/display_filter.h"
 #include "gfx/blend.h"
 #include "host/app_init.h"
 #include "nav/compass_rose.h"
 #include "nav/heading_page.h"
 #include "nav/hsi_arc.h"
-#include "pages/display_filter.h"
 #include "pages/page_manager.h"
 #include "setup/startup_screen.h"
 

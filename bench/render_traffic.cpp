@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "device/param_store.h"
+#include "frame/display_filter.h"
+#include "frame/page_framework.h"
 #include "nav/traffic_page.h"
-#include "pages/display_filter.h"
-#include "pages/page_framework.h"
 #include "pages/page_manager.h"
 #include "setup/startup_screen.h"
 #include "tests/support/traffic_scene.h"

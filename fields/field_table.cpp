@@ -1,6 +1,6 @@
 #include "fields/field_table.h"
 
-#include "pages/page_framework.h"
+#include "frame/page_framework.h"
 
 namespace {
 

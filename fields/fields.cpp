@@ -9,11 +9,13 @@
 #include "device/sim_devices.h"
 #include "fields/field_editor.h"
 #include "fields/field_table.h"
-#include "fields/field_text.h"
 #include "fields/tapes_gauges.h"
 #include "flightdata/autopilot.h"
 #include "flightdata/demo_data.h"
 #include "flightdata/magnetometer.h"
+#include "frame/field_text.h"
+#include "frame/page_framework.h"
+#include "frame/value_box.h"
 #include "gfx/blend.h"
 #include "gfx/font.h"
 #include "gfx/sprites.h"
@@ -21,10 +23,6 @@
 #include "nav/heading_page.h"
 #include "nav/heading_tape.h"
 #include "nav/set_value_overlays.h"
-#include "nav/value_box.h"
-#include "pages/modal_state.h"
-#include "pages/page_framework.h"
-#include "pages/slip_indicator.h"
 
 namespace {
 
@@ -410,31 +408,5 @@ void fields_draw(Pixel* overlay, Pixel* background)
             value_box_show_decrease(n.below);
             value_box_show_increase(n.above);
         }
-    }
-}
-
-void battery_indicator_draw(Pixel* overlay)
-{
-    if (!nothing_modal_open())
-        return;
-    draw_sprite(overlay, sprite_get(SPRITE_BATTERY_BOX), 250, 216);
-    const FontId f = font_for_size(10);
-    const int32_t state = dev_battery_state();
-    if (state == 2) {
-        const float pct = dev_battery_percent();
-        const int p = std::isfinite(pct) ? static_cast<int>(std::fmax(0.0f, std::fmin(pct, 100.0f))) : 0;
-        char text[16];
-        std::snprintf(text, sizeof text, "%d%%", p);
-        draw_text_centred(overlay, SCREEN_W, SCREEN_H, f, p < 100 ? 271 : 268, 225, COLOUR_WHITE, text);
-    } else if (state == 1) {
-        draw_text_centred(overlay, SCREEN_W, SCREEN_H, f, 268, 226, COLOUR_YELLOW, "TEST");
-    } else {
-        draw_text_centred(overlay, SCREEN_W, SCREEN_H, f, 268, 226, COLOUR_RED, "FAIL");
-    }
-    if (dev_charging() != 0)
-        draw_sprite(overlay, sprite_get(SPRITE_LIGHTNING), 292, 220);
-    if (dev_on_battery() != 0) {
-        const Sprite& s = sprite_get(SPRITE_ON_BATTERY);
-        draw_sprite(overlay, s, 160 - s.width / 2, 186 + slip_offset_get());
     }
 }

@@ -1,12 +1,12 @@
 // The data fields drawn around the attitude and heading pages: the renderer
-// that walks the slots of the current layout each frame, the small value
-// fields, and the battery status indicator. The flags the fields leave
-// (bug_visible and the others) are in fields/field_context.h.
+// that walks the slots of the current layout each frame and the small value
+// fields (the battery indicator is the pages' own). The flags the fields leave
+// (bug_visible and the others) are in frame/field_context.h.
 #pragma once
 
 #include <cstdint>
 
-#include "fields/field_context.h"
+#include "frame/field_context.h"
 #include "gfx/pixel.h"
 
 // Program start: the theme colours of style 0, no flags.
@@ -27,6 +27,3 @@ bool field_theme_for_style(int32_t style, FieldTheme* out);
 // One field as the renderer draws it, from a given context (tests).
 void field_draw(uint16_t id, FieldContext& c);
 
-// Battery sprite with the charge, the external-power bolt and ON BATTERY;
-// drawn only while nothing modal is open.
-void battery_indicator_draw(Pixel* overlay);

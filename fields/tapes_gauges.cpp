@@ -6,9 +6,9 @@
 
 #include "device/param_store.h"
 #include "device/sim_devices.h"
-#include "fields/field_text.h"
 #include "flightdata/alerts.h"
 #include "flightdata/demo_data.h"
+#include "frame/field_text.h"
 #include "gfx/blend.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "fields/field_context.h"
+#include "frame/field_context.h"
 
 // Rows of the airspeed scale: one knot per pixel, row k at y = 217 - k
 // standing for the airspeed - 80 + k.

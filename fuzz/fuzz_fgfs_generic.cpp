@@ -2,7 +2,7 @@
 // whatever arrives, every value it takes is finite and inside its range, and
 // a refused line takes nothing.
 #include "fuzz/flight_frame_check.h"
-#include "host/fgfs_generic.h"
+#include "host/flight_sources/fgfs_generic.h"
 
 #include <cstdint>
 #include <vector>

@@ -13,6 +13,7 @@
 
 #include "link/adsb_decoder.h"
 #include "link/gdl90_reports.h"
+#include "link/link_status.h"
 #include "traffic/traffic_store.h"
 
 namespace {
@@ -39,6 +40,7 @@ const uint8_t kIds[] = {GDL90_ID_OWNSHIP, GDL90_ID_TRAFFIC, GDL90_ID_1090_BASIC,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     traffic_store_init();
+    link_status_init();
     report_decoder_init();
     adsb_decoder_init();
     uint8_t msg[64];

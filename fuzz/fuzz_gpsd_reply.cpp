@@ -1,7 +1,7 @@
 // The gpsd reply parser with bytes from the input, pushed one at a time as
 // from the socket, and the whole input classified as one line. Whatever
 // arrives, every reported line and text stays inside its bounds.
-#include "host/gpsd_reply.h"
+#include "host/gps_sources/gpsd_reply.h"
 
 #include <cstdint>
 #include <cstring>

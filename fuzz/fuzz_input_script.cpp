@@ -1,9 +1,9 @@
 // The headless runner's input script from arbitrary bytes: either a list of
 // events in time order within the limits, or a refusal naming a line and no
 // events at all.
-#include "host/input_script.h"
+#include "host/files/input_script.h"
 
-#include "host/bezel.h"
+#include "host/window/bezel.h"
 
 #include <cstdint>
 #include <cstdlib>

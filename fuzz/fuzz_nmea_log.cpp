@@ -1,7 +1,7 @@
 // The recorded-log scheduler with the input as a log file's text: every line
 // lies inside the text, the lines come in file order and their times never
 // go back.
-#include "host/nmea_replay.h"
+#include "host/gps_sources/nmea_replay.h"
 
 #include <cstdint>
 #include <string_view>

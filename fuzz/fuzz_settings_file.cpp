@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/settings_format.h"
+#include "host/files/settings_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StoredStores out;

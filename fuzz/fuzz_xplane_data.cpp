@@ -2,7 +2,7 @@
 // arrives, every value it takes is finite and inside its range, and a refused
 // packet takes nothing.
 #include "fuzz/flight_frame_check.h"
-#include "host/xplane_data.h"
+#include "host/flight_sources/xplane_data.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,11 +2,11 @@
 
 #include "device/param_store.h"
 #include "device/sim_devices.h"
-#include "flightdata/track_stabilisation.h"
 #include "gps/aviation_format.h"
 #include "gps/gps_update.h"
 #include "gps/nmea_input.h"
 #include "gps/serial_line.h"
+#include "gps/track_stabilisation.h"
 #include "util/vec_math.h"
 
 #include <cmath>

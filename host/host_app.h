@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "gfx/pixel.h"
-#include "host/bezel.h"         // WINDOW_W, WINDOW_H
-#include "host/flight_data_source.h"
-#include "host/gps_source.h"
-#include "host/input_script.h"
+#include "host/files/input_script.h"
+#include "host/files/settings_file.h"
+#include "host/flight_sources/flight_data_source.h"
+#include "host/gps_sources/gps_source.h"
 #include "host/link_transport.h"
-#include "host/settings_file.h"
-#include "host/user_message.h"  // MESSAGE_TITLE, host_show_message
+#include "host/window/bezel.h"         // WINDOW_W, WINDOW_H
+#include "host/window/user_message.h"  // MESSAGE_TITLE, host_show_message
 
 constexpr const char* WINDOW_TITLE = "Quillon ZR-40 Simulator";
 constexpr const char* WINDOW_CLASS = "Quillon ZR-40";

@@ -12,8 +12,8 @@
 
 #include <array>
 
-#include "host/decimal_text.h"
-#include "host/user_message.h"
+#include "host/files/decimal_text.h"
+#include "host/window/user_message.h"
 
 namespace {
 

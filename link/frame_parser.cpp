@@ -3,11 +3,12 @@
 #include <array>
 #include <cstring>
 
-#include "flightdata/track_stabilisation.h"
+#include "gps/track_stabilisation.h"
 #include "link/adsb_decoder.h"
 #include "link/gdl90_framing.h"
 #include "link/gdl90_reports.h"
 #include "link/link_messages.h"
+#include "link/link_status.h"
 #include "traffic/traffic_store.h"
 
 namespace {
@@ -99,6 +100,7 @@ void link_receive_init() {
     // Everything the receive path fills starts empty: the traffic store, the
     // report decoder's hysteresis and link GPS fix, the 1090 MHz track table.
     traffic_store_init();
+    link_status_init();
     report_decoder_init();
     adsb_decoder_init();
     track_stabilisation_init();

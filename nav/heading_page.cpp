@@ -8,15 +8,15 @@
 #include "flightdata/autopilot.h"
 #include "flightdata/demo_data.h"
 #include "flightdata/heading_bug.h"
-#include "flightdata/track_stabilisation.h"
+#include "frame/display_filter.h"
+#include "frame/page_framework.h"
 #include "gfx/blend.h"
 #include "gfx/draw.h"
 #include "gfx/sprites.h"
 #include "gps/gps_nav_store.h"
+#include "gps/track_stabilisation.h"
 #include "nav/hsi_arc.h"
 #include "nav/set_value_overlays.h"
-#include "pages/display_filter.h"
-#include "pages/page_framework.h"
 #include "util/vec_math.h"
 
 namespace {

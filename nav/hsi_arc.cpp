@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "frame/page_framework.h"
 #include "gfx/blend.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/sprites.h"
 #include "nav/heading_art.h"
-#include "pages/page_framework.h"
 #include "util/vec_math.h"
 
 namespace {

@@ -7,15 +7,15 @@
 #include "device/field_layouts.h"
 #include "device/param_store.h"
 #include "device/sim_devices.h"
-#include "fields/field_context.h"
-#include "fields/field_text.h"
 #include "flightdata/autopilot.h"
 #include "flightdata/demo_data.h"
 #include "flightdata/heading_bug.h"
+#include "frame/field_context.h"
+#include "frame/field_text.h"
+#include "frame/page_framework.h"
+#include "frame/value_box.h"
 #include "gfx/font.h"
 #include "gps/gps_nav_store.h"
-#include "nav/value_box.h"
-#include "pages/page_framework.h"
 
 namespace {
 

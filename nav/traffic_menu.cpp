@@ -3,9 +3,9 @@
 #include <array>
 
 #include "device/param_store.h"
+#include "frame/page_framework.h"
+#include "frame/value_box.h"
 #include "gfx/pixel.h"
-#include "nav/value_box.h"
-#include "pages/page_framework.h"
 #include "util/format.h"
 
 static TrafficMenuState s_menu;

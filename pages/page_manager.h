@@ -11,8 +11,8 @@
 #include "gfx/pixel.h"
 // What the pages share with the manager, and the table it reaches them
 // through; included here so that users of the manager see them too.
+#include "frame/page_framework.h"
 #include "pages/modal_state.h"
-#include "pages/page_framework.h"
 #include "pages/page_table.h"
 
 // At start-up, after the parameter defaults: display mode from the
@@ -20,7 +20,7 @@
 // seen (a control held during start-up reports no press), two black frames.
 void page_manager_init();
 
-// One paint pass is filter_bank_step (pages/display_filter.h), then these two.
+// One paint pass is filter_bank_step (frame/display_filter.h), then these two.
 void detect_control_event();
 void dispatch_control_event();
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "frame/page_framework.h"
 #include "gfx/pixel.h"
-#include "pages/page_framework.h"
 
 struct PageEntry {
     DisplayMode mode = MODE_ATTITUDE;

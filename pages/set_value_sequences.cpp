@@ -4,12 +4,12 @@
 
 #include "device/field_layouts.h"
 #include "device/param_store.h"
-#include "fields/field_context.h"
 #include "flightdata/autopilot.h"
+#include "frame/field_context.h"
+#include "frame/page_framework.h"
 #include "nav/heading_page.h"
 #include "nav/set_value_overlays.h"
 #include "pages/modal_state.h"
-#include "pages/page_framework.h"
 #include "xpdr/xpdr_control.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "device/param_store.h"
 #include "device/sim_devices.h"
 #include "flightdata/demo_data.h"
+#include "frame/display_filter.h"
 #include "gfx/blend.h"
 #include "gfx/sprites.h"
-#include "pages/display_filter.h"
 #include "pages/modal_state.h"
 
 namespace {

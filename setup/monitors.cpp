@@ -4,9 +4,9 @@
 
 #include "device/sim_devices.h"
 #include "flightdata/magnetometer.h"
+#include "frame/page_framework.h"
+#include "frame/value_box.h"
 #include "link/link_messages.h"
-#include "nav/value_box.h"
-#include "pages/page_framework.h"
 #include "setup/procedure_boxes.h"
 #include "util/format.h"
 

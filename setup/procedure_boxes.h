@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frame/value_box.h"
 #include "gfx/pixel.h"
-#include "nav/value_box.h"
 
 // The value line; an empty text is drawn as one blank, since an empty value
 // would leave the menu's idle text standing.

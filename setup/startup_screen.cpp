@@ -5,9 +5,9 @@
 #include "device/param_store.h"
 #include "device/sim_devices.h"
 #include "flightdata/demo_data.h"
+#include "frame/value_box.h"
 #include "gfx/font.h"
 #include "gfx/sprites.h"
-#include "nav/value_box.h"
 #include "util/format.h"
 
 namespace {

@@ -259,28 +259,12 @@ void traffic_age_tick(int limit) {
     }
 }
 
-void ownship_status_tick(int limit) {
+bool traffic_ownship_expire(int limit) {
     TrafficRecord& own = s_store.ownship;
     s_store.ownship_valid = own.age < limit;
-    if (s_store.ownship_valid) {
-        if (own.valid_flags & TRF_POSITION) {
-            const uint32_t any_alt = TRF_OWN_BARO_ALT | TRF_PRESSURE_ALT | TRF_GEO_ALT;
-            s_store.link_status = (own.valid_flags & any_alt) ? 3 : 2;
-        } else if (own.age > 4) {
-            s_store.link_status = 1;
-        }
-    } else {
-        own.valid_flags &= TRF_OWN_BARO_ALT;
-        s_store.link_status = 1;
-    }
+    if (!s_store.ownship_valid) own.valid_flags &= TRF_OWN_BARO_ALT;
+    return s_store.ownship_valid;
 }
-
-void link_silence_tick(int limit) {
-    if (s_store.silence_count < limit) ++s_store.silence_count;
-    if (s_store.silence_count >= limit) s_store.link_status = 0;
-}
-
-void link_silence_reset() { s_store.silence_count = 0; }
 
 // ---------------------------------------------------------------------------
 // Ownship
@@ -452,7 +436,6 @@ float traffic_north_offset_nm(const TrafficRecord& own, const TrafficRecord& tar
 // ---------------------------------------------------------------------------
 // Queries
 
-uint8_t link_status() { return s_store.link_status; }
 bool ownship_valid() { return s_store.ownship_valid; }
 const TrafficRecord& ownship() { return s_store.ownship; }
 bool ownship_gps_3d() {

@@ -92,13 +92,11 @@ struct TrafficStats {
 struct TrafficStore {
     TrafficRecord ownship{};
     std::array<TrafficRecord, TRAFFIC_POOL_SIZE> targets{};
-    uint16_t silence_count = 0;      // seconds without a complete link frame
     uint8_t free_head = 0;
     uint8_t active_head = TRAFFIC_NONE;  // newest
     uint8_t active_tail = TRAFFIC_NONE;  // oldest
     uint16_t active_count = 0;
     bool ownship_valid = false;      // ownship younger than 13 s
-    uint8_t link_status = 0;         // 0 no link, 1 no ownship position, 2 position, 3 position + altitude
     TrafficStats stats{};            // refreshed by traffic_age_tick
 };
 
@@ -128,12 +126,12 @@ void traffic_release(TrafficRecord* rec);
 // Unlinks an active record and releases it.
 void traffic_remove(TrafficRecord* rec);
 
-// Once-per-second service, called in this order with 13, 13 and 5.
+// Once-per-second service, called with 13 before the link's status
+// (link/link_status) is worked out from the ownship.
 void traffic_age_tick(int limit);
-void ownship_status_tick(int limit);
-void link_silence_tick(int limit);
-// Every complete link frame, whatever its CRC: the link is not silent.
-void link_silence_reset();
+// The ownship is valid while it is younger than limit seconds; an invalid
+// one keeps only the own baro altitude. Returns whether it is valid.
+bool traffic_ownship_expire(int limit);
 
 // Ownship report (identifier 10): replaces the decoder part, keeping the own
 // baro altitude; marks the ownship valid.
@@ -175,7 +173,6 @@ float traffic_east_offset_nm(const TrafficRecord& own, const TrafficRecord& targ
 float traffic_north_offset_nm(const TrafficRecord& own, const TrafficRecord& target);
 
 // Queries.
-uint8_t link_status();
 bool ownship_valid();
 const TrafficRecord& ownship();
 bool ownship_gps_3d();  // ownship valid and fix type above 2

@@ -5,13 +5,13 @@
 
 #include "device/param_store.h"
 #include "device/sim_devices.h"
+#include "frame/page_framework.h"
+#include "frame/value_box.h"
 #include "gfx/blend.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/sprites.h"
 #include "nav/set_value_overlays.h"
-#include "nav/value_box.h"
-#include "pages/page_framework.h"
 #include "util/format.h"
 
 static XpdrControl s_xpdr;

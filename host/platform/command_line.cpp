@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "device/param_store.h"
-#include "host/decimal_text.h"
-#include "host/window_scale.h"
+#include "host/files/decimal_text.h"
+#include "host/window/window_scale.h"
 
 const char* const USAGE_TEXT =
     "usage: zr40sim [options]\n"

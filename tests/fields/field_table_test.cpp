@@ -8,7 +8,7 @@
 
 #include "device/field_layouts.h"
 #include "device/param_store.h"
-#include "pages/page_framework.h"
+#include "frame/page_framework.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "flightdata/track_stabilisation.h"
 #include "gps/gps_nav_store.h"
+#include "gps/track_stabilisation.h"
 
 #include "device/param_store.h"
 

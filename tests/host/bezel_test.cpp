@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "device/controls.h"
-#include "host/bezel.h"
 #include "host/host_app.h"
+#include "host/window/bezel.h"
 #include "pages/page_manager.h"
 
 namespace {

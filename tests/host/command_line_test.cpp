@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "host/bezel.h"
-#include "host/input_script.h"
+#include "host/files/input_script.h"
 #include "host/platform/command_line.h"
+#include "host/window/bezel.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "device/sim_devices.h"
-#include "host/fgfs_generic.h"
-#include "host/xplane_data.h"
+#include "host/flight_sources/fgfs_generic.h"
+#include "host/flight_sources/xplane_data.h"
 #include "tests/support/xplane_packet.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // over loopback: the sensors and the GPS input follow it, damaged packets
 // change nothing, a silence of a second fails the sensors and is said once,
 // and demonstration mode is off for the run while the stored setting stays.
-#include "host/flight_data_source.h"
+#include "host/flight_sources/flight_data_source.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // whether the GPS is read, a recorded log replayed at its own pace into the
 // instrument's navigation store, and a receiver on a pseudo-terminal that
 // delivers and then goes away.
-#include "host/gps_source.h"
+#include "host/gps_sources/gps_source.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@
 #include "gps/gps_nav_store.h"
 #include "host/app_init.h"
 #include "host/host_app.h"
-#include "host/status_line.h"
+#include "host/window/status_line.h"
 #include "tests/support/text_search.h"
 #include "tests/support/virtual_clock_host.h"
 

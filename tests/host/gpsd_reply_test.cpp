@@ -1,7 +1,7 @@
 // The gpsd reply parser: what each kind of line the daemon sends becomes, and
 // that lines cut anywhere, overlong lines and malformed objects change only
 // the line they are in.
-#include "host/gpsd_reply.h"
+#include "host/gps_sources/gpsd_reply.h"
 
 #include <gtest/gtest.h>
 

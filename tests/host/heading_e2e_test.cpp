@@ -7,10 +7,10 @@
 #include <string>
 
 #include "device/param_store.h"
+#include "frame/page_framework.h"
 #include "gps/gps_nav_store.h"
 #include "host/host_app.h"
 #include "nav/heading_page.h"
-#include "pages/page_framework.h"
 #include "util/vec_math.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The pace of a recorded NMEA log: which time stamps count, when each line is
 // due, and which files are refused.
-#include "host/nmea_replay.h"
+#include "host/gps_sources/nmea_replay.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/status_line.h"
+#include "host/window/status_line.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "device/controls.h"
-#include "gfx/blend.h"
-#include "host/bezel.h"
-#include "host/builtin_art.h"
-#include "host/compositor.h"
-#include "host/host_app.h"
 #include "device/sim_devices.h"
+#include "gfx/blend.h"
+#include "host/host_app.h"
+#include "host/window/bezel.h"
+#include "host/window/builtin_art.h"
+#include "host/window/compositor.h"
 
 namespace {
 

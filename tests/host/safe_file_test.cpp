@@ -1,5 +1,5 @@
 // Files the program writes: replaced whole or not at all.
-#include "host/safe_file.h"
+#include "host/files/safe_file.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>

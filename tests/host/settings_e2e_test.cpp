@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/settings_file.h"
-#include "host/settings_format.h"
+#include "host/files/settings_file.h"
+#include "host/files/settings_format.h"
 #include "tests/support/child_process.h"
 #include "tests/support/udp_socket.h"
 

@@ -1,7 +1,7 @@
 // The settings file's bytes: what is written reads back, and every damaged,
 // cut-short, foreign or newer file is refused without touching the stores
 // it would have filled.
-#include "host/settings_format.h"
+#include "host/files/settings_format.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "device/param_store.h"
+#include "frame/value_box.h"
 #include "gfx/pixel.h"
 #include "host/host_app.h"
+#include "link/link_status.h"
 #include "nav/traffic_page.h"
-#include "nav/value_box.h"
 #include "setup/startup_screen.h"
 #include "tests/support/udp_socket.h"
 #include "tools/zrlink_sim/gdl90_encode.h"

@@ -1,7 +1,7 @@
 // The bezel picture in windows of any size: placement, clicks mapped back,
 // exact pixels at whole scales, smooth ones between, and a part of the window
 // drawn alone giving the same pixels as the whole window drawn.
-#include "host/window_scale.h"
+#include "host/window/window_scale.h"
 
 #include <gtest/gtest.h>
 

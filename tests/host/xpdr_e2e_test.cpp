@@ -9,9 +9,9 @@
 
 #include "device/param_store.h"
 #include "device/sim_devices.h"
+#include "frame/value_box.h"
 #include "gfx/pixel.h"
 #include "host/host_app.h"
-#include "nav/value_box.h"
 #include "pages/page_manager.h"
 #include "setup/startup_screen.h"
 #include "tests/support/golden.h"

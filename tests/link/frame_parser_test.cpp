@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link/link_messages.h"
+#include "link/link_status.h"
 #include "tests/link/fake_link_port.h"
 #include "tools/zrlink_sim/gdl90_encode.h"
 #include "traffic/traffic_store.h"
@@ -202,13 +203,13 @@ TEST_F(LinkReceive, FramesSpanDatagramsAndEveryFrameEndsSilence) {
         traffic_tick_request();
         link_receive_task();
     }
-    EXPECT_EQ(traffic_store().silence_count, 5);
+    EXPECT_EQ(link_status_state().silence_count, 5);
     // A frame with a bad CRC, split over three datagrams, still counts.
     g_fake_link.push({0x7E, 0x00});
     g_fake_link.push({0x81, 0x00});
     g_fake_link.push({0x00, 0x00, 0x7E});
     link_receive_task();
-    EXPECT_EQ(traffic_store().silence_count, 0);
+    EXPECT_EQ(link_status_state().silence_count, 0);
     EXPECT_EQ(link_receive_stats().frames, 1u);
     EXPECT_EQ(link_receive_stats().handled, 0u);
 }

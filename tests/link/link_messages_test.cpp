@@ -13,6 +13,7 @@
 #include "link/frame_parser.h"
 #include "link/gdl90_framing.h"
 #include "link/gdl90_reports.h"
+#include "link/link_status.h"
 #include "tests/link/fake_link_port.h"
 #include "tools/zrlink_sim/gdl90_encode.h"
 #include "traffic/traffic_store.h"
@@ -283,13 +284,13 @@ TEST_F(LinkMessages, ShortReportsAreRejectedButEndSilence) {
         for (size_t len : {size_t{4}, r.min - 1}) {
             traffic_tick_request();  // ten ticks in all: the target stays (13 s)
             link_receive_task();
-            ASSERT_GT(traffic_store().silence_count, 0);
+            ASSERT_GT(link_status_state().silence_count, 0);
             Bytes m(len - 2, 0);
             m[0] = r.id;
             const uint32_t handled = link_receive_stats().handled;
             receive(gdl90enc::with_crc(m));
             EXPECT_EQ(link_receive_stats().handled, handled) << int(r.id) << " length " << len;
-            EXPECT_EQ(traffic_store().silence_count, 0) << int(r.id);
+            EXPECT_EQ(link_status_state().silence_count, 0) << int(r.id);
             EXPECT_EQ(traffic_store().active_count, 1) << "no ghost target from id " << int(r.id);
         }
     }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "flightdata/demo_data.h"
-#include "flightdata/track_stabilisation.h"
+#include "gps/track_stabilisation.h"
 #include "nav/hsi_arc.h"
 #include "pages/page_manager.h"
 #include "tests/nav/heading_fixture.h"

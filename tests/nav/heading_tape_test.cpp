@@ -7,10 +7,10 @@
 #include "flightdata/autopilot.h"
 #include "flightdata/demo_data.h"
 #include "flightdata/heading_bug.h"
+#include "frame/value_box.h"
 #include "gfx/font.h"
 #include "nav/heading_art.h"
 #include "nav/set_value_overlays.h"
-#include "nav/value_box.h"
 #include "tests/nav/heading_fixture.h"
 #include "tests/support/golden.h"
 

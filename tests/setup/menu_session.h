@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "device/controls.h"
+#include "frame/display_filter.h"
+#include "frame/page_framework.h"
+#include "frame/value_box.h"
 #include "gfx/pixel.h"
 #include "host/app_init.h"
-#include "nav/overlay_timeout.h"
-#include "nav/value_box.h"
-#include "pages/display_filter.h"
-#include "pages/page_framework.h"
+#include "pages/overlay_timeout.h"
 #include "pages/page_manager.h"
 #include "setup/installer_items.h"
 #include "setup/installer_menu.h"

@@ -10,8 +10,8 @@
 
 #include "device/param_store.h"
 #include "device/sim_devices.h"
+#include "frame/value_box.h"
 #include "gfx/sprites.h"
-#include "nav/value_box.h"
 
 namespace {
 

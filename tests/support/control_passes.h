@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "device/controls.h"
-#include "pages/display_filter.h"
+#include "frame/display_filter.h"
 #include "pages/page_manager.h"
 
 inline void control_passes(int n = 1)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "link/link_status.h"
 #include "traffic/traffic_store.h"
 
 namespace scene {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "host/files/input_script.h"
 #include "host/host_app.h"
-#include "host/input_script.h"
 
 class VirtualClockHost {
 public:

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/nmea_writer.h"
+#include "host/gps_sources/nmea_writer.h"
 
 namespace flight {
 

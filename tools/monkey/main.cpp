@@ -20,7 +20,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/bezel.h"
+#include "host/window/bezel.h"
 
 namespace {
 

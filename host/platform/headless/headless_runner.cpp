@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/builtin_art.h"
-#include "host/input_script.h"
-#include "host/safe_file.h"
+#include "host/files/input_script.h"
+#include "host/files/picture_file.h"
+#include "host/files/safe_file.h"
 
 namespace {
 

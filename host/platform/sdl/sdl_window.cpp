@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "host/builtin_art.h"
-#include "host/compositor.h"
-#include "host/status_line.h"
-#include "host/window_scale.h"
+#include "host/files/picture_file.h"
+#include "host/window/compositor.h"
+#include "host/window/status_line.h"
+#include "host/window/window_scale.h"
 
 namespace {
 

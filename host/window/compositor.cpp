@@ -1,0 +1,89 @@
+#include "host/window/compositor.h"
+
+#include <algorithm>
+
+#include "host/window/bezel.h"
+
+namespace {
+
+void outline_rect(Pixel* window, int left, int top, int width, int height, Pixel colour) {
+    auto put = [&](int x, int y) {
+        if (x >= 0 && x < WINDOW_W && y >= 0 && y < WINDOW_H) window[x + WINDOW_W * y] = colour;
+    };
+    for (int x = left; x <= left + width; ++x) {
+        put(x, top);
+        put(x, top + height);
+    }
+    for (int y = top; y <= top + height; ++y) {
+        put(left, y);
+        put(left + width, y);
+    }
+}
+
+}  // namespace
+
+void compose_window_static(const Pixel* bezel, Pixel* window) {
+    // Outside the display rectangle the window is black ORed with the bezel.
+    for (int i = 0; i < WINDOW_W * WINDOW_H; ++i) window[i] = bezel[i] | 0xFF000000u;
+    for (const BezelZoneEntry& zone : BEZEL_ZONES)
+        outline_rect(window, zone.outline.left, zone.outline.top, zone.outline.width, zone.outline.height,
+                     ZONE_OUTLINE_COLOUR);
+}
+
+void compose_window_display(const Pixel* frame, const Pixel* mask, const Pixel* bezel, Pixel* window) {
+    // Mask (a per-bit AND: white keeps, black clears), then the bezel ORed
+    // over it, for the rows that show.
+    for (int row = 0; row < DISPLAY_SHOWN_H; ++row) {
+        const Pixel* src = frame + SCREEN_W * (row + 1);
+        const Pixel* m = mask + SCREEN_W * (row + 1);
+        const int at = DISPLAY_X + WINDOW_W * (DISPLAY_Y + row);
+        for (int x = 0; x < SCREEN_W; ++x) window[at + x] = ((src[x] & m[x]) | bezel[at + x]) | 0xFF000000u;
+    }
+}
+
+void compose_window(const Pixel* frame, const Pixel* mask, const Pixel* bezel, Pixel* window) {
+    compose_window_static(bezel, window);
+    compose_window_display(frame, mask, bezel, window);
+}
+
+void compose_plan_make(const Pixel* mask, const Pixel* bezel, ComposePlan* plan) {
+    for (int row = 0; row < DISPLAY_SHOWN_H; ++row) {
+        const Pixel* m = mask + SCREEN_W * (row + 1);
+        const Pixel* b = bezel + DISPLAY_X + WINDOW_W * (DISPLAY_Y + row);
+        ComposePlan::Row& r = plan->rows[row];
+        int begin = SCREEN_W, end = 0;
+        for (int x = 0; x < SCREEN_W; ++x)
+            if ((m[x] & 0xFFFFFFu) != 0) {
+                begin = std::min(begin, x);
+                end = x + 1;
+            }
+        if (begin > end) begin = end = 0;  // nothing of the frame shows on this row
+        // The shortcut holds when the mask is fully white with black glass
+        // inside the span and fully black outside it.
+        bool plain = true;
+        for (int x = 0; x < SCREEN_W && plain; ++x) {
+            const bool inside = x >= begin && x < end;
+            if (inside) plain = (m[x] & 0xFFFFFFu) == 0xFFFFFFu && (b[x] & 0xFFFFFFu) == 0;
+            else plain = (m[x] & 0xFFFFFFu) == 0;
+        }
+        r.begin = static_cast<int16_t>(begin);
+        r.end = static_cast<int16_t>(end);
+        r.general = !plain;
+    }
+}
+
+void compose_window_display_planned(const Pixel* frame, const Pixel* mask, const Pixel* bezel,
+                                    const ComposePlan& plan, Pixel* window) {
+    for (int row = 0; row < DISPLAY_SHOWN_H; ++row) {
+        const Pixel* src = frame + SCREEN_W * (row + 1);
+        const int at = DISPLAY_X + WINDOW_W * (DISPLAY_Y + row);
+        const ComposePlan::Row& r = plan.rows[row];
+        if (r.general) {
+            const Pixel* m = mask + SCREEN_W * (row + 1);
+            for (int x = 0; x < SCREEN_W; ++x) window[at + x] = ((src[x] & m[x]) | bezel[at + x]) | 0xFF000000u;
+            continue;
+        }
+        // Outside the span the window already holds the bezel.
+        for (int x = r.begin; x < r.end; ++x) window[at + x] = src[x] | 0xFF000000u;
+    }
+}
