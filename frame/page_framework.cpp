@@ -113,13 +113,16 @@ void button_legend_draw(Pixel* overlay, int x, int y, Pixel colour, const char* 
 void flatten_layers()
 {
     Pixel* background = gfx_background_layer();
-    Pixel* overlay = gfx_overlay_layer();
-    gfx_blend_block(background, overlay, background, SCREEN_W, SCREEN_H, 0, 0, SCREEN_W, SCREEN_H);
-    gfx_clear(overlay);
+    gfx_blend_screen_clearing(background, gfx_overlay_layer(), background);
 }
 
 void compose_frame(Pixel* frame)
 {
     gfx_blend_block(frame, gfx_overlay_layer(), gfx_background_layer(), SCREEN_W, SCREEN_H, 0, 0, SCREEN_W,
                     SCREEN_H);
+}
+
+void compose_frame_clearing(Pixel* frame)
+{
+    gfx_blend_screen_clearing(frame, gfx_overlay_layer(), gfx_background_layer());
 }

@@ -85,3 +85,7 @@ void button_legend_draw(Pixel* overlay, int x, int y, Pixel colour, const char* 
 void flatten_layers();
 // Overlay over background into the frame buffer.
 void compose_frame(Pixel* frame);
+// The same frame, in the same pass the overlay cleared for the next one;
+// the background keeps what was drawn on it. How every frame ends: the frame
+// is also what flattening and then composing gives.
+void compose_frame_clearing(Pixel* frame);

@@ -165,3 +165,35 @@ void gfx_blend_block(Pixel* dst, const Pixel* image, const Pixel* under, int str
 }
 
 void gfx_wait() {}
+
+namespace {
+
+// Clears the groups of eight pixels of [p, p + n) that hold something; n is
+// a multiple of eight.
+void clear_drawn_row(Pixel* p, int n) {
+    for (int i = 0; i < n; i += 8) {
+        uint64_t any = 0;
+        for (int k = 0; k < 8; k += 2) {
+            uint64_t pair = 0;
+            std::memcpy(&pair, p + i + k, sizeof pair);
+            any |= pair;
+        }
+        if (any != 0) std::memset(p + i, 0, 8 * sizeof(Pixel));
+    }
+}
+
+static_assert(SCREEN_W % 8 == 0, "rows are cleared in groups of eight pixels");
+
+}  // namespace
+
+void gfx_blend_screen_clearing(Pixel* dst, Pixel* overlay, const Pixel* under) {
+    for (int y = 0; y < SCREEN_H; ++y) {
+        const int row = SCREEN_W * y;
+        gfx_blend_row(dst + row, overlay + row, under + row, SCREEN_W);
+        clear_drawn_row(overlay + row, SCREEN_W);
+    }
+}
+
+void gfx_clear_drawn(Pixel* pixels) {
+    for (int y = 0; y < SCREEN_H; ++y) clear_drawn_row(pixels + SCREEN_W * y, SCREEN_W);
+}

@@ -76,6 +76,17 @@ void gfx_blend_block(Pixel* dst, const Pixel* image, const Pixel* under, int str
 // Waits for the blitter; returns at once on the desktop.
 void gfx_wait();
 
+// The overlay of a frame merged and made ready for the next drawing, in one
+// pass over the screen: dst = gfx_blend_block (dst, overlay, under, full
+// screen), then the overlay cleared to 0x00000000 (dst and under may be
+// the same array, the overlay must be neither). Only the groups of eight
+// pixels that hold something are written to clear: a drawn overlay is
+// mostly clear already.
+void gfx_blend_screen_clearing(Pixel* dst, Pixel* overlay, const Pixel* under);
+// gfx_clear of a surface that is mostly clear: the same result, writing only
+// the groups of eight pixels that hold something.
+void gfx_clear_drawn(Pixel* pixels);
+
 // The plain per-pixel loop of gfx_blend_block, kept as the reference that the
 // vectorised path is tested against.
 void gfx_blend_row_reference(Pixel* dst, const Pixel* image, const Pixel* under, int n);

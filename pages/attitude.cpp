@@ -724,6 +724,6 @@ void attitude_frame(Pixel* frame, int32_t style, bool no_fields)
         alerts_update(overlay);
     battery_indicator_draw(overlay);
 
-    compose_frame(frame);
+    compose_frame_clearing(frame);
     gfx_wait();
 }

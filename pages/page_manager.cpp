@@ -396,7 +396,9 @@ void render_frame(Pixel* frame)
     }
 
     display_mode_set(display_mode_from_param(param_get(PARAM_UNIT_FUNCTION)));
-    gfx_clear(overlay);
+    // Every frame ends with the overlay composed and cleared; this only
+    // clears what was drawn on it since.
+    gfx_clear_drawn(overlay);
 
     // A layout without fields shows the attitude picture in every mode.
     const bool fields = startup_done() && current_layout_has_fields();
@@ -409,7 +411,7 @@ void render_frame(Pixel* frame)
         value_box_draw(overlay);
         overlay_timeout_restart();
         gfx_wait();
-        compose_frame(frame);
+        compose_frame_clearing(frame);
         gfx_wait();
         demo_step();
         return;

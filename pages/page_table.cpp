@@ -31,8 +31,9 @@ void common_end(Pixel* frame, Pixel* overlay)
 {
     if (nothing_modal_open())
         battery_indicator_draw(overlay);
-    flatten_layers();
-    compose_frame(frame);
+    // Flattening first would give the same frame: the overlay blended over
+    // the background, then the clear overlay over that.
+    compose_frame_clearing(frame);
     gfx_wait();
 }
 
