@@ -439,6 +439,7 @@ namespace {
 // its size counts here).
 struct TurnedBox {
     float c = 1.0f, sn = 0.0f, w = 0.0f, h = 0.0f;
+    float half_w = 0.0f, half_h = 0.0f;
     int i0 = 0, j0 = 0, cols = 0, rows = 0;
 };
 
@@ -455,6 +456,8 @@ bool turned_box(const SplatSurface& s, const SplatSurface& under, const SymbolIm
     b->h = static_cast<float>(symbol.height);
     const float W = std::fabs(b->c * b->w) + std::fabs(b->sn * b->h);
     const float H = std::fabs(b->sn * b->w) + std::fabs(b->c * b->h);
+    b->half_w = W / 2.0f;
+    b->half_h = H / 2.0f;
     if (W / 2.0f > x || x + W / 2.0f >= static_cast<float>(s.width) || H / 2.0f > y ||
         y + H / 2.0f >= static_cast<float>(s.height))
         return false;
@@ -878,6 +881,13 @@ bool symbol_turn(int32_t surface_width, int32_t surface_height, const SymbolImag
                          });
     if (too_large)
         return false;
+    TurnedBox box;
+    if (t.fits && turned_box(s, s, symbol, x, y, degrees, &box)) {
+        t.centre_x = x;
+        t.centre_y = y;
+        t.half_width = box.half_w;
+        t.half_height = box.half_h;
+    }
     *out = t;
     return true;
 }
@@ -893,6 +903,34 @@ bool turned_symbol_draw(const SplatSurface& s, const TurnedSymbol& t, Pixel colo
         const int from = t.first[static_cast<size_t>(r)];
         Pixel* row = s.pixels + s.width * (t.top + r) + t.left + from;
         s_kernels.blend_row(row, t.alpha.data() + TURNED_SYMBOL_SIDE * r + from, count, colour);
+    }
+    return true;
+}
+
+bool turned_symbol_draw_at(const SplatSurface& s, const TurnedSymbol& t, int32_t x, int32_t y, Pixel colour)
+{
+    if (!t.fits || s.pixels == nullptr || t.centre_x != std::trunc(t.centre_x) || t.centre_y != std::trunc(t.centre_y))
+        return false;
+    // The fit test of draw_symbol_rotated at the new centre.
+    const float fx = static_cast<float>(x);
+    const float fy = static_cast<float>(y);
+    if (t.half_width > fx || fx + t.half_width >= static_cast<float>(s.width) || t.half_height > fy ||
+        fy + t.half_height >= static_cast<float>(s.height))
+        return false;
+    const int32_t dx = x - static_cast<int32_t>(t.centre_x);
+    const int32_t dy = y - static_cast<int32_t>(t.centre_y);
+    for (int r = 0; r < t.rows; ++r) {
+        const int count = t.count[static_cast<size_t>(r)];
+        const int j = t.top + dy + r;
+        // The box's extra row and column may reach one past the edge: not drawn.
+        if (count == 0 || j < 0 || j >= s.height)
+            continue;
+        const int from = t.first[static_cast<size_t>(r)];
+        const int i = t.left + dx + from;
+        const int n = std::min(count, s.width - i);
+        if (i < 0 || n <= 0)
+            continue;
+        s_kernels.blend_row(s.pixels + s.width * j + i, t.alpha.data() + TURNED_SYMBOL_SIDE * r + from, n, colour);
     }
     return true;
 }

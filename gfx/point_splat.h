@@ -75,6 +75,8 @@ struct TurnedSymbol {
     bool fits = false;  // the turned picture fits the surface; else nothing is drawn
     int32_t surface_width = 0, surface_height = 0;  // the surface it was placed on
     int32_t left = 0, top = 0, rows = 0;            // the box on the surface
+    float centre_x = 0.0f, centre_y = 0.0f;         // where it was placed
+    float half_width = 0.0f, half_height = 0.0f;    // half the turned box, for the fit test
     // Per row: the columns with any coverage, from left + first.
     std::array<uint8_t, TURNED_SYMBOL_SIDE> first{}, count{};
     // Row r's alpha from TURNED_SYMBOL_SIDE * r (eight bytes of room after the last).
@@ -90,3 +92,9 @@ bool symbol_turn(int32_t surface_width, int32_t surface_height, const SymbolImag
 // whether it fits (false also for a surface of another size than it was
 // placed on).
 bool turned_symbol_draw(const SplatSurface& s, const TurnedSymbol& t, Pixel colour);
+// A symbol turned at a whole-pixel centre is the same picture at every
+// whole-pixel centre, only moved: this blends it centred on the whole pixel
+// (x, y) of any surface, the same pixels as draw_symbol_rotated (s, s,
+// symbol, colour, x, y, degrees). False, drawing nothing, when it does not
+// fit there, or when it was not placed on a whole pixel where it fitted.
+bool turned_symbol_draw_at(const SplatSurface& s, const TurnedSymbol& t, int32_t x, int32_t y, Pixel colour);

@@ -2,19 +2,24 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
 #include "gfx/sprites.h"
 #include "traffic/traffic_store.h"
 
 namespace {
 
-struct KeptSymbol {
-    bool valid = false;
+constexpr int DEGREES = 360;
+// The target arrow, the diamond and the trend arrow, with room for more.
+constexpr int TURNED_SETS = 4;
+
+// One sprite turned to every whole degree, turned when first asked for
+// (after a new sprite table, again).
+struct TurnedSet {
     int32_t sprite = -1;
-    // Bit patterns: the very same input gives the very same pixels.
-    uint32_t x = 0, y = 0, degrees = 0;
-    TurnedSymbol turned;
+    uint32_t loads = 0;
+    std::array<bool, DEGREES> ready{};
+    std::array<bool, DEGREES> kept{};  // false: too large to keep
+    std::array<TurnedSymbol, DEGREES> turns{};
 };
 
 struct KeptPlace {
@@ -24,15 +29,12 @@ struct KeptPlace {
     float x = 0.0f, y = 0.0f;
 };
 
-constexpr int USES = 2;
-
 struct TrafficCache {
     bool backdrop_valid = false;
     TrafficBackdropKey backdrop_key;
     std::array<Pixel, SCREEN_PIXELS> backdrop{};
     std::array<KeptPlace, TRAFFIC_POOL_SIZE> places{};
-    // Slot by slot, the target's symbol then its trend arrow.
-    std::array<KeptSymbol, TRAFFIC_POOL_SIZE * USES> symbols{};
+    std::array<TurnedSet, TURNED_SETS> turned{};
 };
 
 }  // namespace
@@ -76,22 +78,30 @@ void traffic_place_keep(int32_t slot, const TrafficPlaceKey& key, bool placed, f
     s_cache.places[static_cast<size_t>(slot)] = KeptPlace{true, key, placed, x, y};
 }
 
-const TurnedSymbol* traffic_turned_symbol(int32_t slot, TrafficSymbolUse use, int32_t sprite, float x, float y,
-                                          float degrees)
+const TurnedSymbol* traffic_turned_symbol(int32_t sprite, int32_t degrees)
 {
-    if (slot < 0 || slot >= TRAFFIC_POOL_SIZE)
+    TurnedSet* set = nullptr;
+    for (TurnedSet& t : s_cache.turned) {
+        if (t.sprite == sprite || t.sprite < 0) {
+            set = &t;
+            break;
+        }
+    }
+    if (set == nullptr)
         return nullptr;
-    KeptSymbol& k = s_cache.symbols[static_cast<size_t>(slot * USES + (use == TrafficSymbolUse::TREND ? 1 : 0))];
-    const uint32_t bx = std::bit_cast<uint32_t>(x);
-    const uint32_t by = std::bit_cast<uint32_t>(y);
-    const uint32_t bd = std::bit_cast<uint32_t>(degrees);
-    if (k.valid && k.sprite == sprite && k.x == bx && k.y == by && k.degrees == bd)
-        return &k.turned;
-    const Sprite& s = sprite_get(sprite);
-    k.valid = symbol_turn(SCREEN_W, SCREEN_H, SymbolImage{s.pixels, s.width, s.height}, x, y, degrees, &k.turned);
-    k.sprite = sprite;
-    k.x = bx;
-    k.y = by;
-    k.degrees = bd;
-    return k.valid ? &k.turned : nullptr;
+    if (set->sprite != sprite || set->loads != sprites_load_count()) {
+        set->ready.fill(false);
+        set->sprite = sprite;
+        set->loads = sprites_load_count();
+    }
+    const size_t d = static_cast<size_t>(((degrees % DEGREES) + DEGREES) % DEGREES);
+    if (!set->ready[d]) {
+        // In the middle of the display, where every turn fits.
+        const Sprite& s = sprite_get(sprite);
+        set->kept[d] = symbol_turn(SCREEN_W, SCREEN_H, SymbolImage{s.pixels, s.width, s.height}, SCREEN_W / 2,
+                                   SCREEN_H / 2, static_cast<float>(d), &set->turns[d]) &&
+                       set->turns[d].fits;
+        set->ready[d] = true;
+    }
+    return set->kept[d] ? &set->turns[d] : nullptr;
 }

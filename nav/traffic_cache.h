@@ -3,8 +3,7 @@
 // range rings and their labels, the own aircraft and its line) for the
 // range, own symbol and label font it was drawn with, each target's place
 // on the display for the positions, range and direction it was worked out
-// from, and its turned symbol and trend arrow for the place and turn they
-// were drawn at.
+// from; and the target symbols turned to every whole degree.
 // Everything kept gives exactly the pixels that drawing afresh gives.
 #pragma once
 
@@ -32,9 +31,6 @@ struct TrafficPlaceKey {
     bool operator==(const TrafficPlaceKey&) const = default;
 };
 
-// The two symbols of a target.
-enum class TrafficSymbolUse { TARGET, TREND };
-
 // Start-up: nothing kept.
 void traffic_cache_init();
 
@@ -47,9 +43,8 @@ void traffic_backdrop_keep(const Pixel* background, const TrafficBackdropKey& ke
 bool traffic_place_find(int32_t slot, const TrafficPlaceKey& key, bool* placed, float* x, float* y);
 void traffic_place_keep(int32_t slot, const TrafficPlaceKey& key, bool placed, float x, float y);
 
-// The turned sprite of the target in pool slot `slot` for this use on a
-// display-sized surface, turned again only when the sprite, the place or
-// the turn differ from the kept one. nullptr for a slot outside the pool or
-// a sprite too large to keep: the caller draws it directly.
-const TurnedSymbol* traffic_turned_symbol(int32_t slot, TrafficSymbolUse use, int32_t sprite, float x, float y,
-                                          float degrees);
+// The sprite turned clockwise by a whole number of degrees, placed on a
+// whole pixel, for turned_symbol_draw_at: turned once for each whole degree
+// and kept. nullptr for a sprite too large to keep, or when more sprites are
+// asked for than are kept: the caller draws it directly.
+const TurnedSymbol* traffic_turned_symbol(int32_t sprite, int32_t degrees);

@@ -207,28 +207,30 @@ int32_t symbol_angle(const TrafficRecord& t, float up, bool* directional)
     return static_cast<int32_t>(std::lround(-up));
 }
 
-// A target's symbol, turned once for where it stands and kept while it
-// stays there; false when it does not fit the display.
-bool target_symbol_draw(Pixel* overlay, const TrafficRecord& t, TrafficSymbolUse use, int32_t sprite, Pixel colour,
-                        float x, float y, float degrees)
+// A symbol centred on the whole pixel (x, y), turned by whole degrees;
+// false when it does not fit the display.
+bool symbol_draw(Pixel* overlay, int32_t sprite, Pixel colour, int32_t x, int32_t y, int32_t degrees)
 {
-    if (const TurnedSymbol* turned = traffic_turned_symbol(t.index, use, sprite, x, y, degrees))
-        return turned_symbol_draw(surface(overlay), *turned, colour);
-    return draw_symbol_rotated(surface(overlay), surface(overlay), symbol(sprite), colour, x, y, degrees);
+    if (const TurnedSymbol* turned = traffic_turned_symbol(sprite, degrees))
+        return turned_symbol_draw_at(surface(overlay), *turned, x, y, colour);
+    return draw_symbol_rotated(surface(overlay), surface(overlay), symbol(sprite), colour, static_cast<float>(x),
+                               static_cast<float>(y), static_cast<float>(degrees));
 }
 
-void trend_draw(Pixel* overlay, const TrafficRecord& t, Pixel colour, float x, float y)
+void trend_draw(Pixel* overlay, const TrafficRecord& t, Pixel colour, int32_t x, int32_t y)
 {
     if (!has(t, TRF_VERTICAL_SPEED))
         return;
     if (t.vertical_speed_fpm >= TREND_FPM)
-        target_symbol_draw(overlay, t, TrafficSymbolUse::TREND, SPRITE_TRAFFIC_TREND_ARROW, colour, x, y, 0.0f);
+        symbol_draw(overlay, SPRITE_TRAFFIC_TREND_ARROW, colour, x, y, 0);
     else if (t.vertical_speed_fpm <= -TREND_FPM)
-        target_symbol_draw(overlay, t, TrafficSymbolUse::TREND, SPRITE_TRAFFIC_TREND_ARROW, colour, x, y, 180.0f);
+        symbol_draw(overlay, SPRITE_TRAFFIC_TREND_ARROW, colour, x, y, 180);
 }
 
-void vector_draw(Pixel* overlay, const TrafficRecord& t, float x, float y, int32_t angle)
+void vector_draw(Pixel* overlay, const TrafficRecord& t, int32_t ix, int32_t iy, int32_t angle)
 {
+    const float x = static_cast<float>(ix);
+    const float y = static_cast<float>(iy);
     if (!(has(t, TRF_AIRBORNE) && t.airborne) || !has(t, TRF_GROUND_SPEED) || t.ground_speed_kt <= 0)
         return;
     if (!is_selected(t) && !(t.distance_nm <= VECTOR_RANGE_NM))
@@ -243,13 +245,13 @@ void vector_draw(Pixel* overlay, const TrafficRecord& t, float x, float y, int32
 
 // The altitude tag above the symbol (below for traffic under the own
 // aircraft) and "EMRG" on the other side.
-void tags_draw(Pixel* overlay, const TrafficRecord& t, Pixel colour, float x, float y, bool rel_known,
+void tags_draw(Pixel* overlay, const TrafficRecord& t, Pixel colour, int32_t x, int32_t y, bool rel_known,
                int32_t relative_ft)
 {
     const Sprite& arrow = sprite_get(SPRITE_TRAFFIC_CHEVRON);
-    const int tx = to_int(x + static_cast<float>(arrow.width / 2));
-    const int above = to_int(y) - arrow.height / 2 - 8;
-    const int below = to_int(y) + arrow.height / 2 + 8;
+    const int tx = x + arrow.width / 2;
+    const int above = y - arrow.height / 2 - 8;
+    const int below = y + arrow.height / 2 + 8;
     bool tag_below = false;
     if (rel_known) {
         char tag[16];
@@ -284,11 +286,15 @@ bool target_draw(Pixel* overlay, TrafficRecord& t, float range_nm)
     bool directional = true;
     const int32_t angle = symbol_angle(t, s_page.track_up_deg, &directional);
     const int32_t sprite = directional ? SPRITE_TRAFFIC_CHEVRON : SPRITE_TRAFFIC_DIAMOND;
-    if (!target_symbol_draw(overlay, t, TrafficSymbolUse::TARGET, sprite, colour, x, y, static_cast<float>(angle)))
+    // A target stands on the nearest whole pixel, its symbol turned by
+    // whole degrees: symbol, trend arrow, vector and tags move together.
+    const int32_t ix = to_int(x);
+    const int32_t iy = to_int(y);
+    if (!symbol_draw(overlay, sprite, colour, ix, iy, angle))
         return false;
-    trend_draw(overlay, t, colour, x + 12.0f, y);
-    vector_draw(overlay, t, x, y, angle);
-    tags_draw(overlay, t, colour, x, y, rel_known, relative);
+    trend_draw(overlay, t, colour, ix + 12, iy);
+    vector_draw(overlay, t, ix, iy, angle);
+    tags_draw(overlay, t, colour, ix, iy, rel_known, relative);
     return true;
 }
 
@@ -436,8 +442,7 @@ void band_details_draw(Pixel* overlay, const TrafficRecord& t)
     draw_text(overlay, SCREEN_W, SCREEN_H, small, 143, 28, COLOUR_WHITE, text);
 
     if (has(t, TRF_VERTICAL_SPEED) && (t.vertical_speed_fpm >= TREND_FPM || t.vertical_speed_fpm <= -TREND_FPM))
-        draw_symbol_rotated(surface(overlay), surface(overlay), symbol(SPRITE_TRAFFIC_TREND_ARROW), COLOUR_CYAN, 100.0f,
-                            11.0f, t.vertical_speed_fpm >= TREND_FPM ? 0.0f : 180.0f);
+        symbol_draw(overlay, SPRITE_TRAFFIC_TREND_ARROW, COLOUR_CYAN, 100, 11, t.vertical_speed_fpm >= TREND_FPM ? 0 : 180);
     text_centred(overlay, 10, 192, 35, COLOUR_YELLOW, emergency_name(t));
     text_centred(overlay, 10, 243, 35, COLOUR_WHITE, emitter_name(t));
     if (has(t, TRF_ADDRESS_TYPE) && (t.address_type == 2 || t.address_type == 3))

@@ -346,6 +346,46 @@ TEST(TurnedSymbol, DrawsWhatTheReferenceDraws) {
     EXPECT_EQ(std::count(px.begin(), px.end(), 0u), 320 * 240);
 }
 
+// A symbol turned once at a whole pixel in the middle of the display and
+// moved to another whole pixel draws what the plain form draws there, at
+// every whole degree: inside, at each edge where the turned box only just
+// fits (its extra column or row reaching one past the edge) and one pixel
+// beyond, where neither draws anything.
+TEST(TurnedSymbol, MovedToAnotherWholePixelDrawsWhatTheReferenceDraws) {
+    std::vector<Pixel> pix(16 * 16, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (x == 0 || y == 15 || x == y || x + y == 15 || x == 15) pix[x + 16 * y] = (40u + 13u * static_cast<unsigned>(x)) << 24;
+    const SymbolImage sym{pix.data(), 16, 16};
+    struct Place {
+        int32_t x, y;
+    };
+    // 8 is the nearest whole pixel to the left and top edges an upright
+    // 16 x 16 symbol fits at, 311 and 231 to the right and bottom; a turned
+    // box is up to 23 pixels wide, so 12 and 307 / 227 fit every turn.
+    static const Place places[] = {{160, 120}, {77, 200}, {8, 8},    {7, 100},  {311, 231}, {312, 100},
+                                   {100, 232}, {12, 12},  {307, 227}, {11, 228}, {308, 11}};
+    for (int deg = -180; deg < 180; ++deg) {
+        TurnedSymbol t;
+        ASSERT_TRUE(symbol_turn(320, 240, sym, 160.0f, 120.0f, static_cast<float>(deg), &t));
+        for (const Place& at : places) {
+            std::vector<Pixel> moved = scatter(320 * 240, static_cast<uint32_t>(deg + 400)), plain = moved;
+            const SplatSurface sm{moved.data(), 320, 240}, sp{plain.data(), 320, 240};
+            const bool a = turned_symbol_draw_at(sm, t, at.x, at.y, 0xFF00FDFDu);
+            const bool b = draw_symbol_rotated_reference(sp, sp, sym, 0xFF00FDFDu, static_cast<float>(at.x),
+                                                         static_cast<float>(at.y), static_cast<float>(deg));
+            ASSERT_EQ(a, b) << deg << " degrees at " << at.x << ", " << at.y;
+            ASSERT_EQ(moved, plain) << deg << " degrees at " << at.x << ", " << at.y;
+        }
+    }
+    // Turned at a point between pixels it belongs to that point alone.
+    TurnedSymbol between;
+    ASSERT_TRUE(symbol_turn(320, 240, sym, 160.5f, 120.0f, 30.0f, &between));
+    std::vector<Pixel> px(320 * 240, 0);
+    EXPECT_FALSE(turned_symbol_draw_at(SplatSurface{px.data(), 320, 240}, between, 100, 100, 0xFFFFFFFFu));
+    EXPECT_EQ(std::count(px.begin(), px.end(), 0u), 320 * 240);
+}
+
 // The points of the faster plot (all four pixels blended at once inside
 // the surface) against the plain one pixel at a time: every coverage
 // (colour alpha, a point at a whole position puts it all on one pixel)
