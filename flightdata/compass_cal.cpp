@@ -313,7 +313,6 @@ void rose_step() {
         MagCalResult r;
         const bool ok = rose_compute(&r);
         report_cal_status(0, ok ? 1 : 0);
-        r.withdraw_calibration = !ok;
         finish(ok, r);
         break;
     }

@@ -66,12 +66,11 @@ void turn_step();
 
 // A calibration's outcome. On success the offsets and scales to use and
 // store; every value is finite, a usable scale (not 0, at most 4 in size),
-// and fits the CalStore's x 100000 integers. A failed compass rose also
-// withdraws the calibration in use (its readings showed it no longer fits);
-// a failed turning method leaves it.
+// and fits the CalStore's x 100000 integers. A failure of either method
+// leaves the calibration in use and the stored one as they were, as the
+// installer is told ("Previous calibration retained").
 struct MagCalResult {
     bool success = false;
-    bool withdraw_calibration = false;
     float offset[3] = {0.0f, 0.0f, 0.0f};
     float scale[3] = {1.0f, 1.0f, 1.0f};
 };

@@ -193,14 +193,10 @@ bool field_ref_position(float* lat, float* lon) {
 
 // A finished compass calibration: on success its offsets and scales are the
 // calibration from now on, stored under the magnetometer in use; a failure
-// leaves the calibration as it was, or withdraws it when the calibration
-// says so.
+// leaves the calibration in use, and the heading it gives, as they were.
 void calibration_commit(const MagCalResult& r) {
     MagCalibration& c = s_mag.cal;
-    if (!r.success) {
-        if (r.withdraw_calibration) mag_set_calibrated(false);
-        return;
-    }
+    if (!r.success) return;
     c.offset_x = r.offset[0];
     c.offset_y = r.offset[1];
     c.offset_z = r.offset[2];
@@ -292,8 +288,9 @@ void mag_source_follow() {
 bool mag_source_remote() { return s_mag.source_remote; }
 
 void mag_mount_set_yaw() {
-    // The installer's yaw turns the other way from the stored one.
-    s_mag.cal.mount_yaw = -(static_cast<float>(cal_get(CAL_MOUNT_YAW)) / 10.0f);
+    // The same sign as the start-up load and the installation take it: the
+    // yaw an installer enters turns the mounting now as after a restart.
+    s_mag.cal.mount_yaw = static_cast<float>(cal_get(CAL_MOUNT_YAW)) / 10.0f;
     rebuild_mount_matrix();
 }
 

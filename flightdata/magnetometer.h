@@ -85,8 +85,8 @@ void mag_set_scales(float x, float y, float z);
 void mag_set_calibrated(bool calibrated);
 // Sets the remote unit's mounting angles and rebuilds the mounting matrix.
 void mag_set_mount(float roll, float pitch, float yaw);
-// Mounting yaw from the installer's CalStore 17, with the opposite sign to
-// the start-up load, and the mounting matrix rebuilt.
+// Mounting yaw from the installer's CalStore 17 (tenths of a degree, taken as
+// the start-up load takes it), and the mounting matrix rebuilt.
 void mag_mount_set_yaw();
 // Mounting roll and pitch of the remote unit from the attitude the installer
 // measured (CalStore 16 roll, 15 pitch, tenths) less the accelerometer's, yaw

@@ -175,7 +175,9 @@ TEST_F(CompassCal, CompassRoseWithoutARemoteUnitCalibratesTheInternalOne) {
     EXPECT_LT(worst_heading_error(), 2.0f);
 }
 
-TEST_F(CompassCal, FailedCompassRoseKeepsTheStoreAndWithdrawsTheHeading) {
+// "Previous calibration retained": the stored calibration and the one in
+// use, with the magnetic heading it gives, as before the attempt.
+TEST_F(CompassCal, FailedCompassRoseKeepsTheCalibrationAndItsHeading) {
     previous_remote_calibration();
     magnetometer_task();
     ASSERT_TRUE(mag_heading_valid());
@@ -185,19 +187,18 @@ TEST_F(CompassCal, FailedCompassRoseKeepsTheStoreAndWithdrawsTheHeading) {
     fly_compass_rose(false);  // never turned: every sector reads the same
     EXPECT_EQ(mag_cal_state(), MAG_CAL_FAILED);
     EXPECT_EQ(stored_words(), stored);
-    // The calibration in use was not overwritten on the way...
     EXPECT_EQ(mag_offset_x(), ox);
-    // ...but no longer counts, and no frozen heading is shown as valid.
-    EXPECT_FALSE(mag_calibrated());
-    EXPECT_FALSE(mag_heading_valid());
+    EXPECT_TRUE(mag_calibrated());
     magnetometer_task();
-    EXPECT_FALSE(mag_heading_valid());
+    EXPECT_TRUE(mag_heading_valid());
+    const float heading = mag_heading_raw();
     EXPECT_EQ(mag_cal_state(), MAG_CAL_FAILED);  // stays until cancelled
 
-    // The next start-up takes the retained calibration again.
+    // The next start-up gives the same heading.
     mag_setup();
-    EXPECT_TRUE(mag_calibrated());
-    EXPECT_EQ(mag_offset_x(), ox);
+    magnetometer_task();
+    EXPECT_TRUE(mag_heading_valid());
+    EXPECT_EQ(mag_heading_raw(), heading);
 }
 
 TEST_F(CompassCal, CancelLeavesTheCalibrationInUse) {
@@ -319,7 +320,6 @@ TEST_F(CompassCal, CompassRoseResults) {
         SetUp();
         const MagCalResult r = run_rose(c.rose);
         EXPECT_EQ(r.success, c.success);
-        EXPECT_EQ(r.withdraw_calibration, !c.success);
         if (!c.success) continue;
         EXPECT_NEAR(r.offset[0], c.ox, 0.01f);
         EXPECT_NEAR(r.offset[1], c.oy, 0.01f);

@@ -346,14 +346,26 @@ TEST_F(Magnetometer, SourceFollowsSerialFourWhileRunning) {
     EXPECT_EQ(mag_scale_x(), 1.0f);
 }
 
-// The installer's yaw is taken with the opposite sign.
-TEST_F(Magnetometer, InstallerYawTurnsTheMountingTheOtherWay) {
-    use_remote();
-    cal_set(17, 125);
-    mag_setup();
-    EXPECT_FLOAT_EQ(mag_mount_yaw(), 12.5f);
-    mag_mount_set_yaw();
-    EXPECT_FLOAT_EQ(mag_mount_yaw(), -12.5f);
+// The yaw the installer enters means one thing: the heading it gives while
+// the menu edits it is the heading after a restart and after the
+// installation works the mounting out again.
+TEST_F(Magnetometer, InstallerYawTurnsTheMountingAsARestartDoes) {
+    for (int32_t tenths : {100, -100, 1500}) {
+        SCOPED_TRACE(tenths);
+        SetUp();
+        use_remote();
+        store_remote(0, 0, 0, UNIT, UNIT, UNIT);
+        mag_setup();
+        const float level = mag_tilt_heading(20.0f, 0.0f, 40.0f, 0.0f, 0.0f);
+        cal_set(17, tenths);
+        mag_mount_set_yaw();  // the ZRMAG YAW step
+        const float live = mag_tilt_heading(20.0f, 0.0f, 40.0f, 0.0f, 0.0f);
+        EXPECT_NEAR(std::fabs(live - level), std::fabs(static_cast<float>(tenths)) / 10.0f, 1e-3f);
+        mag_setup();  // the next start
+        EXPECT_NEAR(mag_tilt_heading(20.0f, 0.0f, 40.0f, 0.0f, 0.0f), live, 1e-4f);
+        mag_mount_from_level();  // ZRMAG INSTL's save keeps the yaw as it was
+        EXPECT_NEAR(mag_mount_yaw(), static_cast<float>(tenths) / 10.0f, 1e-4f);
+    }
 }
 
 }  // namespace
