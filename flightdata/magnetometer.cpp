@@ -466,20 +466,23 @@ void mag_mount_apply(float x, float y, float z, float out[3]) {
 
 void mag_set_field_ref(float field_ref_ut) { s_mag.cal.field_ref_ut = field_ref_ut; }
 
+bool mag_field_ref_model(float* out_ut) {
+    float lat = 0.0f;
+    float lon = 0.0f;
+    if (!field_ref_position(&lat, &lon)) return false;
+    *out_ut = wmm_point(lat, lon, FIELD_REF_YEAR).total / 1000.0f;
+    return true;
+}
+
 bool mag_field_ref_update() {
     MagCalibration& c = s_mag.cal;
     c.field_source = cal_get_byte(CAL_FIELD_SOURCE);
     switch (c.field_source) {
-    case FIELD_FROM_GPS_WMM: {
-        float lat = 0.0f;
-        float lon = 0.0f;
-        if (!field_ref_position(&lat, &lon)) {
-            return false;  // no position: the reference stays as it was
-        }
-        c.field_ref_ut = wmm_point(lat, lon, FIELD_REF_YEAR).total / 1000.0f;
+    case FIELD_FROM_GPS_WMM:
+        // No position: the reference stays as it was.
+        if (!mag_field_ref_model(&c.field_ref_ut)) return false;
         cal_set(CAL_FIELD_REF, static_cast<int32_t>(std::lround(c.field_ref_ut * 10.0f)));
         return true;
-    }
     case FIELD_FROM_USER:
         // An entry outside what the installer can enter is refused, and the
         // reference stays as it was.

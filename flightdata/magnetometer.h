@@ -72,6 +72,10 @@ void mag_raw_reading(float out[3]);
 // the link ownship's with a 3-D fix.
 bool mag_field_ref_position_known();
 
+// The field strength the magnetic model gives at the own position, in
+// microtesla, without taking it up; false when no position is known.
+bool mag_field_ref_model(float* out_ut);
+
 // The expected field strength from the source in CalStore 21 (declared with
 // the magnetic model in wmm.h as well). False, with the reference unchanged,
 // when the source has no value: no position for the model, or an entered

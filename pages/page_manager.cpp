@@ -250,8 +250,9 @@ void left_push()
     } else if (xpdr_page_is_open()) {
         xpdr_page_close();
         sequence_end();
-    } else if (installer_menu_active() && install_mode_get() && installer_menu_nested_editing()) {
-        // The installation procedure keeps the left button for itself.
+    } else if (installer_menu_cancel()) {
+        // A procedure under way (the magnetometer installation) is back at
+        // its start, nothing stored; the menu stays.
     } else if (autopilot_select_active()) {
         autopilot_select_handle(EV_LEFT_PUSH);
         sequence_end();

@@ -21,7 +21,6 @@ namespace {
 constexpr Pixel DONE_GREEN = 0xFF00FF00;
 constexpr Pixel INSTALL_MAGENTA = 0xFFFF00FF;
 constexpr Pixel INSTALL_WHITE = 0xFFFFFFFF;
-constexpr Pixel SOURCE_UNAVAILABLE = 0xFF404040;   // GPS-WMM without a position
 
 // CalStore words the installation writes.
 constexpr CalIndex CAL_ORIENTATION{13};
@@ -38,7 +37,7 @@ constexpr int32_t STEP_ANGLES = 5;
 constexpr int32_t STEP_ROLL = 6;
 constexpr int32_t STEP_PITCH = 7;
 constexpr int32_t STEP_SAVE = 8;
-constexpr int32_t STEP_COMPLETE = 9;
+constexpr int32_t STEP_COMPLETE = INSTALL_STEP_COMPLETE;
 
 constexpr int32_t ANGLE_LIMIT = 100;         // measured angles, tenths: +-10.0 degrees
 constexpr int32_t CHECK_REVIEW = 5;          // the interference checklist's last entry
@@ -67,13 +66,16 @@ struct CalibrationDialogues {
     bool reference_taken = false;
     int32_t spinner = 0;   // 0..3
 
-    // ZRMAG INSTL copies.
+    // ZRMAG INSTL's answers. They stay here until the save step's YES
+    // stores them all; NO, CANCEL and every way out of the menu drop them.
     int32_t field_source = FIELD_FROM_DEFAULT;
     int32_t user_field = FIELD_REF_USER_DEFAULT;   // tenths of a microtesla
+    float field_ref_ut = FIELD_REF_DEFAULT_UT;     // what the chosen source gives
     int32_t orientation = 0;
     int32_t measured_roll = 0;                     // tenths of a degree
     int32_t measured_pitch = 0;
     int32_t save_choice = SAVE_ASK;
+    bool saved = false;                            // the save step's answer was YES
     // The interference check: percent below the reference field.
     int32_t check_index = -1;   // -1 not started
     float check_min = 500.0f;
@@ -144,9 +146,45 @@ void install_start(MenuProcedureState& st) {
     // from 50.0 uT rather than being taken as it stands.
     const int32_t user = cal_get(CAL_FIELD_REF);
     s_dlg.user_field = field_ref_stored(FIELD_FROM_USER, nullptr) ? user : FIELD_REF_USER_DEFAULT;
+    s_dlg.field_ref_ut = mag_field_ref_ut();
     const int32_t orientation = cal_get_byte(CAL_ORIENTATION);
     s_dlg.orientation = orientation < static_cast<int32_t>(ORIENTATIONS.size()) ? orientation : 0;
+    s_dlg.saved = false;
     install_enter(st, STEP_FIELD_SOURCE);
+}
+
+// The field reference the chosen source gives; false while it has none
+// (GPS-WMM without a position).
+bool install_field_ref(float* out_ut) {
+    switch (s_dlg.field_source) {
+    case FIELD_FROM_GPS_WMM:
+        return mag_field_ref_model(out_ut);
+    case FIELD_FROM_USER:
+        *out_ut = static_cast<float>(s_dlg.user_field) / 10.0f;
+        return true;
+    default:
+        *out_ut = FIELD_REF_DEFAULT_UT;
+        return true;
+    }
+}
+
+// The save step's YES: every answer of the installation into the stores at
+// once, the field reference and the mounting taken up from them.
+void install_save() {
+    cal_set(CAL_FIELD_SOURCE, s_dlg.field_source);
+    if (s_dlg.field_source == FIELD_FROM_USER) {
+        cal_set(CAL_FIELD_REF, s_dlg.user_field);
+    } else if (s_dlg.field_source == FIELD_FROM_GPS_WMM) {
+        cal_set(CAL_FIELD_REF, static_cast<int32_t>(std::lround(s_dlg.field_ref_ut * 10.0f)));
+    }
+    mag_field_ref_update();
+    cal_set_byte(CAL_ORIENTATION, static_cast<uint8_t>(s_dlg.orientation));
+    dev_orientation_changed();
+    cal_set(CAL_MEASURED_ROLL, s_dlg.measured_roll);
+    cal_set(CAL_MEASURED_PITCH, s_dlg.measured_pitch);
+    dev_pause(SAVE_PAUSE);
+    mag_mount_from_level();
+    s_dlg.saved = true;
 }
 
 void install_title(const char* text) { value_box_set_title(text, 0, INSTALL_MAGENTA); }
@@ -162,7 +200,7 @@ void interference_draw() {
     float r[3];
     mag_raw_reading(r);
     const float strength = vec3_length(Vec3{r[0], r[1], r[2]});
-    const float current = (1.0f - strength / mag_field_ref_ut()) * 100.0f;
+    const float current = (1.0f - strength / s_dlg.field_ref_ut) * 100.0f;
     char line[32] = {};
     if (s_dlg.check_index < CHECK_REVIEW) {
         if (current > s_dlg.check_max) {
@@ -205,9 +243,9 @@ void install_step_draw(MenuProcedureState& st) {
     switch (st.install_step) {
     case STEP_FIELD_SOURCE: {
         install_title("ERTH MAG SRC");
-        procedure_messages("Local Earth magnetic field", "Select source");
         const bool unavailable = s_dlg.field_source == FIELD_FROM_GPS_WMM && !mag_field_ref_position_known();
-        procedure_value(FIELD_SOURCES[s_dlg.field_source], unavailable ? SOURCE_UNAVAILABLE : colour, VALUE_STYLE_NORMAL);
+        procedure_messages("Local Earth magnetic field", unavailable ? "No GPS position for WMM" : "Select source");
+        procedure_value(FIELD_SOURCES[s_dlg.field_source], unavailable ? COLOUR_REFUSED : colour, VALUE_STYLE_NORMAL);
         if (nested) procedure_arrows(s_dlg.field_source > 0, s_dlg.field_source < FIELD_FROM_USER);
         break;
     }
@@ -220,7 +258,7 @@ void install_step_draw(MenuProcedureState& st) {
         } else {
             procedure_messages("Local Earth magnetic field",
                      s_dlg.field_source == FIELD_FROM_GPS_WMM ? "Magnitude: GPS+WMM" : "Magnitude: Default");
-            tenths = static_cast<int32_t>(std::lround(mag_field_ref_ut() * 10.0f));
+            tenths = static_cast<int32_t>(std::lround(s_dlg.field_ref_ut * 10.0f));
         }
         format_into(text, sizeof text, "%d.%d", tenths / 10, std::abs(tenths % 10));
         procedure_value(text, colour, VALUE_STYLE_NORMAL);
@@ -269,8 +307,13 @@ void install_step_draw(MenuProcedureState& st) {
     }
     default:   // complete
         install_title("ZRMAG INSTL");
-        procedure_value("COMPLETE", INSTALL_MAGENTA, VALUE_STYLE_NORMAL);
-        procedure_messages("Ready for calibration", "Set Yaw angle after calibration", "Press DONE to exit");
+        if (s_dlg.saved) {
+            procedure_value("COMPLETE", INSTALL_MAGENTA, VALUE_STYLE_NORMAL);
+            procedure_messages("Ready for calibration", "Set Yaw angle after calibration", "Press DONE to exit");
+        } else {
+            procedure_value("NOT SAVED", INSTALL_MAGENTA, VALUE_STYLE_NORMAL);
+            procedure_messages("Installation not saved,", "nothing was changed", "Press DONE to exit");
+        }
         break;
     }
 }
@@ -279,20 +322,17 @@ void install_turn(MenuProcedureState& st, int32_t dir) {
     switch (st.install_step) {
     case STEP_FIELD_SOURCE:
         s_dlg.field_source = list_step(s_dlg.field_source, dir, FIELD_FROM_USER);
-        cal_set(CAL_FIELD_SOURCE, s_dlg.field_source);
         break;
     case STEP_FIELD_VALUE:
         if (s_dlg.field_source != FIELD_FROM_USER) break;
         s_dlg.user_field = number_step(s_dlg.user_field, dir, FIELD_REF_USER_MIN, FIELD_REF_USER_MAX);
-        cal_set(CAL_FIELD_REF, s_dlg.user_field);
+        s_dlg.field_ref_ut = static_cast<float>(s_dlg.user_field) / 10.0f;
         break;
     case STEP_INTERFERENCE:
         s_dlg.check_index = list_step(s_dlg.check_index, dir, CHECK_REVIEW);
         break;
     case STEP_ORIENTATION:
         s_dlg.orientation = list_step(s_dlg.orientation, dir, static_cast<int32_t>(ORIENTATIONS.size()) - 1);
-        cal_set_byte(CAL_ORIENTATION, static_cast<uint8_t>(s_dlg.orientation));
-        dev_orientation_changed();
         break;
     case STEP_ROLL:
         s_dlg.measured_roll = number_step(s_dlg.measured_roll, dir, -ANGLE_LIMIT, ANGLE_LIMIT);
@@ -314,22 +354,16 @@ void install_next(MenuProcedureState& st) {
         install_start(st);
         break;
     case STEP_FIELD_SOURCE:
-        if (s_dlg.field_source == FIELD_FROM_GPS_WMM && !mag_field_ref_position_known()) break;
-        cal_set(CAL_FIELD_SOURCE, s_dlg.field_source);
-        if (s_dlg.field_source == FIELD_FROM_USER || mag_field_ref_update()) install_enter(st, STEP_FIELD_VALUE);
+        // GPS-WMM without a position has no value to go on with.
+        if (install_field_ref(&s_dlg.field_ref_ut)) install_enter(st, STEP_FIELD_VALUE);
         break;
     case STEP_FIELD_VALUE:
-        if (s_dlg.field_source == FIELD_FROM_USER) {
-            cal_set(CAL_FIELD_REF, s_dlg.user_field);
-            mag_field_ref_update();
-        }
         install_enter(st, STEP_INTERFERENCE);
         break;
     case STEP_INTERFERENCE:
         install_enter(st, STEP_ORIENTATION);
         break;
     case STEP_ORIENTATION:
-        cal_set_byte(CAL_ORIENTATION, static_cast<uint8_t>(s_dlg.orientation));
         install_enter(st, STEP_ANGLES);
         break;
     case STEP_ANGLES:
@@ -345,12 +379,7 @@ void install_next(MenuProcedureState& st) {
         break;
     case STEP_SAVE:
         if (s_dlg.save_choice == SAVE_ASK) break;
-        if (s_dlg.save_choice == SAVE_YES) {
-            cal_set(CAL_MEASURED_ROLL, s_dlg.measured_roll);
-            cal_set(CAL_MEASURED_PITCH, s_dlg.measured_pitch);
-            dev_pause(SAVE_PAUSE);
-            mag_mount_from_level();
-        }
+        if (s_dlg.save_choice == SAVE_YES) install_save();
         install_enter(st, STEP_COMPLETE);
         break;
     default:   // complete: the right button turns the nested editing over
@@ -442,6 +471,14 @@ void pitot_zero_handle(MenuProcedureState&, int32_t event) {
 
 void zrmag_install_edit(MenuProcedureState& st, bool) { st.install_step = STEP_START; }
 
+bool zrmag_install_cancel(MenuProcedureState& st) {
+    if (st.install_step <= STEP_START || st.install_step >= STEP_COMPLETE) return false;
+    // Nothing was stored before the save step: back to the start.
+    st.install_step = STEP_START;
+    st.nested_editing = false;
+    return true;
+}
+
 void zrmag_install_draw(MenuProcedureState& st, bool editing, Pixel colour) {
     if (!editing) {
         st.install_step = STEP_START;
@@ -497,8 +534,11 @@ void zrmag_cal_draw(MenuProcedureState& st, bool editing, Pixel colour) {
     procedure_arrows(false, false);
     if (state == MAG_CAL_IDLE || state == MAG_CAL_CANCEL) {
         procedure_value("PRESS CALIB", colour);
+        const bool aligned = dev_alignment_complete() != 0;
         procedure_messages("12 point compass rose", "calibration procedure.",
-                 dev_alignment_complete() ? "Press right button to begin." : "Waiting for Align complete...");
+                 aligned ? "Press right button to begin." : "Waiting for Align complete...");
+        // Waiting for the alignment, the menu waits too.
+        if (!aligned) st.holds_open = true;
         s_dlg.reference_taken = false;
         return;
     }
@@ -584,6 +624,8 @@ void gyro_cal_draw(MenuProcedureState& st, bool editing, Pixel colour) {
         break;
     default:   // idle
         if (dev_warmup_left() > 0) {
+            // The installer is asked to wait here: the menu waits too.
+            st.holds_open = true;
             procedure_value("WARMUP", colour);
             format_into(line, sizeof line, "%d s", dev_warmup_left());
             procedure_messages("Not ready to calibrate", "Please wait", line);

@@ -24,6 +24,7 @@ void pitot_zero_handle(MenuProcedureState& state, int32_t event);
 void zrmag_install_edit(MenuProcedureState& state, bool editing);
 void zrmag_install_draw(MenuProcedureState& state, bool editing, Pixel colour);
 void zrmag_install_handle(MenuProcedureState& state, int32_t event);
+bool zrmag_install_cancel(MenuProcedureState& state);
 
 void zrmag_cal_edit(MenuProcedureState& state, bool editing);
 void zrmag_cal_draw(MenuProcedureState& state, bool editing, Pixel colour);

@@ -657,79 +657,90 @@ void tone_update()
     s_menu.tone_on = on;
 }
 
-// A button legend; shadow_only draws its dark copy alone, the key's trace
-// while it cannot be pressed yet.
-void soft_key(Pixel* overlay, int x, const char* label, Pixel colour, bool shadow_only = false)
+// ZRMAG INSTL between its first question and its save: the left key cancels.
+bool installation_under_way()
 {
-    if (!shadow_only) {
-        button_legend_draw(overlay, x, SOFT_KEY_Y, colour, label);
-        return;
-    }
-    draw_text_centred(overlay, SCREEN_W, SCREEN_H, font_for_size(SOFT_KEY_FONT_SIZE), x + 1, SOFT_KEY_Y + 1,
-                      COLOUR_GREY_30, label);
+    const int32_t step = s_menu.procedures.install_step;
+    return step > 0 && step < INSTALL_STEP_COMPLETE;
 }
 
-void left_soft_key(Pixel* overlay)
+// The left key: NEXT on an untouched menu, CANCEL while a procedure can be
+// cancelled, DONE once something was touched.
+SoftKey left_soft_key()
 {
     const int32_t item = s_menu.selected_item;
     if (item == ITEM_GYRO_CAL && dev_gyro_cal_state() == GYRO_CAL_CALIBRATING)
-        return; // the calibration cannot be left halfway
-    if (s_menu.menu_open && !s_menu.editing && !s_menu.touched) {
-        soft_key(overlay, SOFT_KEY_LEFT_X, "NEXT", install_mode_get() ? SOFT_KEY_WHITE : SOFT_KEY_SETUP_NEXT);
-    } else if ((item == ITEM_ZRMAG_CAL && mag_cal_state() == MAG_CAL_COLLECTING) ||
-               (item == ITEM_PITOT_ZERO && dev_pitot_zero_state() == 1)) {
-        soft_key(overlay, SOFT_KEY_LEFT_X, "CANCEL", SOFT_KEY_WHITE);
-    } else if (s_menu.touched) {
-        soft_key(overlay, SOFT_KEY_LEFT_X, "DONE", SOFT_KEY_WHITE);
-    }
+        return {}; // the calibration cannot be left halfway
+    if (s_menu.menu_open && !s_menu.editing && !s_menu.touched)
+        return {"NEXT", install_mode_get() ? SOFT_KEY_WHITE : SOFT_KEY_SETUP_NEXT};
+    if (((item == ITEM_ZRMAG_CAL || item == ITEM_INT_MAG_CAL) && mag_cal_state() == MAG_CAL_COLLECTING) ||
+        (item == ITEM_PITOT_ZERO && dev_pitot_zero_state() == 1) ||
+        (item == ITEM_ZRMAG_INSTL && s_menu.editing && installation_under_way()))
+        return {"CANCEL", SOFT_KEY_WHITE};
+    if (s_menu.touched)
+        return {"DONE", SOFT_KEY_WHITE};
+    return {};
 }
 
 // The right key belongs to the procedure of the edited item.
-void right_soft_key(Pixel* overlay)
+SoftKey right_soft_key()
 {
     if (!s_menu.editing)
-        return;
+        return {};
     const MenuProcedureState& p = s_menu.procedures;
-    const int x = SOFT_KEY_RIGHT_X;
     switch (s_menu.selected_item) {
     case ITEM_GYRO_CAL:
         if (dev_gyro_cal_state() == GYRO_CAL_IDLE && dev_warmup_left() == 0)
-            soft_key(overlay, x, "CALIB", SOFT_KEY_COLOUR);
+            return {"CALIB", SOFT_KEY_COLOUR};
         break;
     case ITEM_RESET_ZRLINK:
         if (p.reset_state == 1)
-            soft_key(overlay, x, "RESET", SOFT_KEY_COLOUR);
-        else if (p.reset_state == 0)
-            soft_key(overlay, x, "RESET", SOFT_KEY_COLOUR, true);
+            return {"RESET", SOFT_KEY_COLOUR};
+        if (p.reset_state == 0)
+            return {"RESET", SOFT_KEY_COLOUR, true};
         break;
     case ITEM_PITOT_ZERO:
         if (dev_pitot_zero_state() == 2)
-            soft_key(overlay, x, "ZERO", SOFT_KEY_COLOUR);
+            return {"ZERO", SOFT_KEY_COLOUR};
         break;
     case ITEM_ZRMAG_CAL:
         if (mag_cal_state() == MAG_CAL_IDLE)
-            soft_key(overlay, x, "CALIB", SOFT_KEY_COLOUR);
-        else if (mag_cal_state() == MAG_CAL_COLLECTING)
-            soft_key(overlay, x, "NEXT", SOFT_KEY_COLOUR);
+            return {"CALIB", SOFT_KEY_COLOUR};
+        if (mag_cal_state() == MAG_CAL_COLLECTING)
+            return {"NEXT", SOFT_KEY_COLOUR};
         break;
     case ITEM_INT_MAG_CAL:
         if (mag_cal_state() == MAG_CAL_IDLE)
-            soft_key(overlay, x, "CALIB", SOFT_KEY_COLOUR);
+            return {"CALIB", SOFT_KEY_COLOUR};
         break;
     case ITEM_ZRMAG_INSTL:
         if (p.install_step == 0)
-            soft_key(overlay, x, "INSTALL", SOFT_KEY_COLOUR);
-        else if (p.install_step <= 8)
-            soft_key(overlay, x, "NEXT", SOFT_KEY_COLOUR);
+            return {"INSTALL", SOFT_KEY_COLOUR};
+        if (p.install_step < INSTALL_STEP_COMPLETE)
+            return {"NEXT", SOFT_KEY_COLOUR};
         break;
     case ITEM_TAMBER_GTM: {
         const bool unavailable = (dev_xpdr_status() & XPDR_STATUS_NO_COMM) != 0 || dev_ground_test_pending() > 0;
-        soft_key(overlay, x, "ENABLE", unavailable ? GREYED_COLOUR : SOFT_KEY_WHITE);
-        break;
+        return {"ENABLE", unavailable ? GREYED_COLOUR : SOFT_KEY_WHITE};
     }
     default:
         break;
     }
+    return {};
+}
+
+// A button legend; a shadow-only key is its dark copy alone, the key's
+// trace while it cannot be pressed yet.
+void soft_key_draw(Pixel* overlay, int x, const SoftKey& key)
+{
+    if (key.text == nullptr)
+        return;
+    if (!key.shadow_only) {
+        button_legend_draw(overlay, x, SOFT_KEY_Y, key.colour, key.text);
+        return;
+    }
+    draw_text_centred(overlay, SCREEN_W, SCREEN_H, font_for_size(SOFT_KEY_FONT_SIZE), x + 1, SOFT_KEY_Y + 1,
+                      COLOUR_GREY_30, key.text);
 }
 
 } // namespace
@@ -776,6 +787,17 @@ bool installer_menu_conflict() { return s_menu.conflict; }
 bool installer_menu_nested_editing() { return s_menu.procedures.nested_editing; }
 bool installer_menu_holds_open() { return s_menu.menu_open && s_menu.procedures.holds_open; }
 int32_t installer_menu_selected() { return s_menu.selected_item; }
+
+bool installer_menu_cancel()
+{
+    if (!s_menu.menu_open || !s_menu.editing)
+        return false;
+    const InstallerItem& it = selected();
+    if (it.procedure == ProcedureId::NONE)
+        return false;
+    const auto cancel = menu_procedure(it.procedure).cancel;
+    return cancel != nullptr && cancel(s_menu.procedures);
+}
 
 int32_t installer_menu_handle(int32_t event)
 {
@@ -827,10 +849,16 @@ void installer_menu_draw()
         draw_item();
 }
 
-void installer_soft_keys_draw(Pixel* overlay)
+InstallerSoftKeys installer_soft_keys_view()
 {
     if (!installer_menu_active())
-        return;
-    left_soft_key(overlay);
-    right_soft_key(overlay);
+        return {};
+    return {left_soft_key(), right_soft_key()};
+}
+
+void installer_soft_keys_draw(Pixel* overlay)
+{
+    const InstallerSoftKeys keys = installer_soft_keys_view();
+    soft_key_draw(overlay, SOFT_KEY_LEFT_X, keys.left);
+    soft_key_draw(overlay, SOFT_KEY_RIGHT_X, keys.right);
 }

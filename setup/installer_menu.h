@@ -29,6 +29,9 @@ bool installer_menu_nested_editing();
 // A procedure or monitor of the open menu is running: the overlay time-out
 // must not close the menu under it.
 bool installer_menu_holds_open();
+// The left key's CANCEL: the procedure of the edited item goes back to its
+// start without storing anything; false when it had nothing to cancel.
+bool installer_menu_cancel();
 // -1 for the title page, else 0..55.
 int32_t installer_menu_selected();
 
@@ -37,5 +40,16 @@ int32_t installer_menu_selected();
 int32_t installer_menu_handle(int32_t event);
 // Fills the value box (and the message box) for this frame.
 void installer_menu_draw();
-// The two soft-key labels above the buttons.
+// The two soft-key labels above the buttons: what they say (no text: no
+// label), and drawn.
+struct SoftKey {
+    const char* text = nullptr;
+    Pixel colour = 0;
+    bool shadow_only = false; // only the label's shadow: a key not yet usable
+};
+struct InstallerSoftKeys {
+    SoftKey left;
+    SoftKey right;
+};
+InstallerSoftKeys installer_soft_keys_view();
 void installer_soft_keys_draw(Pixel* overlay);

@@ -10,9 +10,12 @@
 // What the menu keeps for its procedures and hands to every hook. The menu
 // reads it for its own rules (the knob push refused after the first
 // installation step, the left key kept by nested editing, the soft keys).
+// ZRMAG INSTL's last step, after the save question.
+constexpr int32_t INSTALL_STEP_COMPLETE = 9;
+
 struct MenuProcedureState {
     bool nested_editing = false; // second-level editing inside ZRMAG INSTL
-    int32_t install_step = 0;    // ZRMAG INSTL: 0 start .. 9 complete
+    int32_t install_step = 0;    // ZRMAG INSTL: 0 start .. INSTALL_STEP_COMPLETE
     int32_t reset_state = 0;     // RESET ZRLINK: 0 idle, 1 armed, 2 done, 3 not sent (no link)
     bool gtm_requested = false;  // TAMBER GTM: a ground-test request was sent
     // Set by a procedure's draw hook in every frame it runs, and cleared by
@@ -35,4 +38,8 @@ struct MenuProcedure {
     // Every event other than the knob push while the item is edited (the
     // menu consumes them all).
     void (*handle)(MenuProcedureState& state, int32_t event) = nullptr;
+    // The left key's CANCEL while the item is edited: true when the
+    // procedure had something under way and is back at its start, having
+    // stored nothing; false when there was nothing to cancel.
+    bool (*cancel)(MenuProcedureState& state) = nullptr;
 };

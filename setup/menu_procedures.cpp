@@ -8,11 +8,12 @@
 
 namespace {
 
-// In the order of ProcedureId: edit, draw, handle.
+// In the order of ProcedureId: edit, draw, handle and, where the left key
+// can cancel the procedure, cancel.
 const std::array<MenuProcedure, PROCEDURE_COUNT + 1> PROCEDURES = {{
     {}, // NONE
     {pitot_zero_edit, pitot_zero_draw, pitot_zero_handle},
-    {zrmag_install_edit, zrmag_install_draw, zrmag_install_handle},
+    {zrmag_install_edit, zrmag_install_draw, zrmag_install_handle, zrmag_install_cancel},
     {zrmag_cal_edit, zrmag_cal_draw, zrmag_cal_handle},
     {mag_monitor_edit, mag_monitor_draw, nullptr},
     {vibe_monitor_edit, vibe_monitor_draw, nullptr},

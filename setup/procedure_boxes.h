@@ -8,6 +8,11 @@
 #include "frame/value_box.h"
 #include "gfx/pixel.h"
 
+// A choice shown but refused (a serial port another port's device needs,
+// GPS-WMM without a position): grey, readable on black, with the reason in
+// the message box.
+constexpr Pixel COLOUR_REFUSED = 0xFF808080;
+
 // The value line; an empty text is drawn as one blank, since an empty value
 // would leave the menu's idle text standing.
 void procedure_value(const char* text, Pixel colour, int32_t style = VALUE_STYLE_SMALL);

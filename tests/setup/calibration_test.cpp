@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "device/sim_devices.h"
 #include "flightdata/compass_cal.h"
 #include "flightdata/magnetometer.h"
+#include "pages/overlay_timeout.h"
 #include "tests/setup/menu_session.h"
 #include "tests/support/golden.h"
 
@@ -321,6 +325,8 @@ TEST_F(Procedure, TurningMethodFromTheBezel)
         runs(1);
     }
     EXPECT_EQ(messages(), (Lines{"Calibration in progress", "25%", ""}));
+    // The left key says what it does while collecting.
+    EXPECT_EQ(left_key(), "CANCEL");
     while (mag_cal_state() == MAG_CAL_COLLECTING) {
         dev_heading_sim_turn(6.0f);
         runs(1);
@@ -329,6 +335,21 @@ TEST_F(Procedure, TurningMethodFromTheBezel)
     EXPECT_EQ(value(), "COMPLETE");
     EXPECT_EQ(box().message_colour, GREEN);
     EXPECT_NE(cal_get(1), 0); // the internal unit's words
+    EXPECT_EQ(left_key(), "DONE");
+
+    // CANCEL while collecting: idle again, the item still edited, nothing stored.
+    const int32_t stored = cal_get(1);
+    push();
+    push();
+    runs(1); // the cancel of leaving the item is taken up
+    right();
+    runs(3);
+    ASSERT_EQ(mag_cal_state(), MAG_CAL_COLLECTING);
+    left();
+    runs(1);
+    EXPECT_EQ(mag_cal_state(), MAG_CAL_IDLE);
+    EXPECT_TRUE(installer_menu_editing());
+    EXPECT_EQ(cal_get(1), stored);
 }
 
 // --- GYRO CAL ---------------------------------------------------------------------------
@@ -339,6 +360,13 @@ TEST_F(Procedure, GyroCalibrationWaitsForWarmUpThenRunsToItsEnd)
     EXPECT_EQ(value(), "WARMUP");
     EXPECT_EQ(messages(), (Lines{"Not ready to calibrate", "Please wait", "20 s"}));
     right(); // not yet
+    EXPECT_EQ(value(), "WARMUP");
+    // Asked to wait, the menu waits too: well past the 30-second time-out.
+    for (int s = 0; s < 40; ++s) {
+        overlay_timeout_tick();
+        frame();
+    }
+    ASSERT_TRUE(installer_menu_editing());
     EXPECT_EQ(value(), "WARMUP");
     dev_tick_advance(20000);
     frame();
@@ -383,6 +411,74 @@ protected:
         magnetometer_task();
         open_at(28);
     }
+
+    // Every word of the installer and calibration stores.
+    struct Stores {
+        std::vector<int32_t> param, cal;
+        bool operator==(const Stores&) const = default;
+    };
+    static Stores stores()
+    {
+        Stores s;
+        for (int i = 0; i < PARAM_COUNT; ++i)
+            s.param.push_back(param_get(static_cast<ParamId>(i)));
+        for (int i = 0; i < CAL_COUNT; ++i)
+            s.cal.push_back(cal_get(i));
+        return s;
+    }
+    // The magnetometer as it stands: field reference and mounting.
+    static std::vector<float> in_use()
+    {
+        return {mag_field_ref_ut(), mag_mount_roll(), mag_mount_pitch(), mag_mount_yaw()};
+    }
+
+    // From the start page to `step` with an answer away from the store at
+    // every step on the way: USER at 51.0 uT, the third checklist entry,
+    // orientation 3, roll -0.2, pitch +0.3, and YES on the save question.
+    void answer_to(int step)
+    {
+        push();
+        right(); // step 1
+        for (int s = 1; s < step && s <= 8; ++s) {
+            static const int turns[] = {2, 10, 2, 3, 0, -2, 3, -1}; // steps 1..8
+            if (turns[s - 1] != 0)
+                turn(turns[s - 1]);
+            right();
+        }
+    }
+public:
+    // The ways out of the procedure (named by the table of the test below).
+    void cancel() { left(); }
+    void answer_no_then_done()
+    {
+        turn(1); // Y/N? to NO
+        right();
+        EXPECT_EQ(value(), "NOT SAVED");
+        left();
+    }
+    void time_out()
+    {
+        for (int s = 0; s < OVERLAY_TIMEOUT_S + 5; ++s) {
+            overlay_timeout_tick();
+            frame();
+        }
+    }
+    void both_buttons()
+    {
+        controls_set_right_pressed(1);
+        passes(3);
+        controls_set_left_pressed(1);
+        passes(3);
+        controls_set_left_pressed(0);
+        controls_set_right_pressed(0);
+        passes(3);
+        frame();
+    }
+    void close_everything()
+    {
+        overlays_close_all();
+        frame();
+    }
 };
 
 TEST_F(Installation, WalksTheTenStepsAndEndsOnDone)
@@ -403,12 +499,14 @@ TEST_F(Installation, WalksTheTenStepsAndEndsOnDone)
     EXPECT_EQ(messages(), (Lines{"Local Earth magnetic field", "Select source", ""}));
     push(); // refused past the first step
     EXPECT_TRUE(installer_menu_editing());
+    EXPECT_EQ(left_key(), "CANCEL");
+    const Stores before = stores();
 
-    // GPS-WMM without a position: dimmed, stored at once, and NEXT stays.
+    // GPS-WMM without a position: refused, readably, saying why; NEXT stays.
     turn(1);
     EXPECT_EQ(value(), "GPS-WMM");
-    EXPECT_EQ(box().value_colour, 0xFF404040u);
-    EXPECT_EQ(cal_get_byte(21), 1);
+    EXPECT_EQ(box().value_colour, 0xFF808080u);
+    EXPECT_EQ(messages()[1], "No GPS position for WMM");
     right();
     EXPECT_EQ(title(), "ERTH MAG SRC");
 
@@ -418,9 +516,8 @@ TEST_F(Installation, WalksTheTenStepsAndEndsOnDone)
     EXPECT_EQ(title(), "ERTH MAG VAL");
     EXPECT_EQ(value(), "50.0");
     EXPECT_EQ(messages()[1], "Magnitude: User");
+    turn(7);
     right();
-    EXPECT_EQ(cal_get(20), 500);
-    EXPECT_FLOAT_EQ(mag_field_ref_ut(), 50.0f);
 
     EXPECT_EQ(title(), "INTERFERENCE");
     EXPECT_EQ(value(), "LIGHTS");
@@ -436,7 +533,6 @@ TEST_F(Installation, WalksTheTenStepsAndEndsOnDone)
     EXPECT_EQ(value(), "LUP+WAFT");
     turn(3);
     EXPECT_EQ(value(), "LUP+WRT");
-    EXPECT_EQ(cal_get_byte(13), 3);
     right();
 
     EXPECT_EQ(title(), "ZR-40");
@@ -461,7 +557,14 @@ TEST_F(Installation, WalksTheTenStepsAndEndsOnDone)
     turn(-1);
     EXPECT_EQ(value(), "YES");
     EXPECT_TRUE(arrows(false, true));
+    // Every answer so far stayed with the procedure.
+    EXPECT_TRUE(stores() == before);
     right();
+    // YES stores them all at once, and the magnetometer takes them up.
+    EXPECT_EQ(cal_get_byte(21), 2);
+    EXPECT_EQ(cal_get(20), 507);
+    EXPECT_FLOAT_EQ(mag_field_ref_ut(), 50.7f);
+    EXPECT_EQ(cal_get_byte(13), 3);
     EXPECT_EQ(cal_get(16), roll_shown);
     EXPECT_GT(cal_get(15), 0);
     EXPECT_NE(cal_get(19), 0); // mounting worked out from the level
@@ -471,6 +574,7 @@ TEST_F(Installation, WalksTheTenStepsAndEndsOnDone)
     EXPECT_EQ(value(), "COMPLETE");
     EXPECT_EQ(messages(), (Lines{"Ready for calibration", "Set Yaw angle after calibration", "Press DONE to exit"}));
     EXPECT_FALSE(installer_menu_nested_editing());
+    EXPECT_EQ(left_key(), "DONE");
     left();
     EXPECT_FALSE(installer_menu_active());
     open_at(28);
@@ -501,9 +605,8 @@ TEST_F(Installation, UserFieldStrengthStopsAtItsLimits)
         EXPECT_EQ(value(), r.value) << r.turns;
         EXPECT_TRUE(arrows(r.left, r.right)) << r.turns;
     }
-    EXPECT_EQ(cal_get(20), 250);
     right();
-    EXPECT_FLOAT_EQ(mag_field_ref_ut(), 25.0f);
+    EXPECT_EQ(title(), "INTERFERENCE");
 }
 
 TEST_F(Installation, SaveNoLeavesTheAnglesAndTheMountingAlone)
@@ -531,23 +634,94 @@ TEST_F(Installation, SaveNoLeavesTheAnglesAndTheMountingAlone)
 
 TEST_F(Installation, InterferenceIsTheFieldMissingFromTheReference)
 {
-    push();
-    for (int step = 1; step <= 3; ++step)
-        right();
-    ASSERT_EQ(title(), "INTERFERENCE");
-    // A reading exactly as strong as the reference: no interference.
+    // Against the reference the installer chose two steps before, not the
+    // one in use: an entered 25.0 uT.
     float r[3];
     mag_raw_reading(r);
-    mag_set_field_ref(std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]));
-    frame();
-    EXPECT_EQ(messages()[2].substr(0, 7), "Cur:  0") << messages()[2];
-    // Half the reference strength: 50 %; the extremes follow with their entry.
-    mag_set_field_ref(2.0f * std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]));
+    const float strength = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+    const int percent = static_cast<int>(std::lround((1.0f - strength / 25.0f) * 100.0f));
+    push();
+    right();
+    turn(2); // USER
+    right();
+    turn(-400); // 25.0
+    right();
+    ASSERT_EQ(title(), "INTERFERENCE");
+    char cur[32];
+    std::snprintf(cur, sizeof cur, "Cur: %2d", percent);
+    EXPECT_EQ(messages()[2].substr(0, std::strlen(cur)), cur) << messages()[2];
+    // The extremes follow with their entry: no field at all under CONTROLS
+    // is all of it missing.
     turn(2);
     EXPECT_EQ(value(), "CONTROLS");
-    EXPECT_EQ(messages()[2].substr(0, 7), "Cur: 50") << messages()[2];
+    dev_mag_sim_set_field(false);
+    frame();
     turn(3);
-    EXPECT_EQ(messages(), (Lines{"Interference range: 50%", "Min: LIGHTS 0", "Max: CONTROLS 50"}));
+    char range[40], min_line[32];
+    std::snprintf(range, sizeof range, "Interference range: %d%%", std::abs(100 - percent));
+    std::snprintf(min_line, sizeof min_line, "Min: LIGHTS %d", percent);
+    EXPECT_EQ(messages(), (Lines{range, min_line, "Max: CONTROLS 100"}));
+}
+
+// Until the save question's YES the answers are the procedure's own: every
+// other way out leaves every store, and the magnetometer in use, as they were.
+TEST_F(Installation, EveryWayOutBeforeYesLeavesTheStores)
+{
+    struct Exit {
+        const char* what;
+        int step;                      // the step the answers reach
+        void (Installation::*leave)(); // how the procedure is left
+        bool menu_stays;
+    };
+    static const Exit exits[] = {
+        {"CANCEL on the field source", 1, &Installation::cancel, true},
+        {"CANCEL on the strength", 2, &Installation::cancel, true},
+        {"CANCEL on the orientation", 4, &Installation::cancel, true},
+        {"CANCEL on the save question", 8, &Installation::cancel, true},
+        {"NO, then DONE", 8, &Installation::answer_no_then_done, false},
+        // A procedure under way holds the menu open: the time-out passes.
+        {"time-out", 6, &Installation::time_out, true},
+        {"both buttons (the demonstration reset)", 5, &Installation::both_buttons, false},
+        {"everything closed", 3, &Installation::close_everything, false},
+    };
+    for (const Exit& e : exits) {
+        SCOPED_TRACE(e.what);
+        start();
+        param_set(PARAM_SERIAL_4, 1);
+        cal_set(21, 2);
+        cal_set(20, 480);
+        cal_set(13, 1);
+        mag_setup();
+        magnetometer_task();
+        open_at(28);
+        const Stores before = stores();
+        const std::vector<float> using_before = in_use();
+        answer_to(e.step);
+        EXPECT_EQ(left_key(), "CANCEL");
+        (this->*e.leave)();
+        runs(2);
+        EXPECT_TRUE(stores() == before);
+        EXPECT_EQ(in_use(), using_before);
+        EXPECT_EQ(installer_menu_active(), e.menu_stays);
+        if (e.leave == &Installation::cancel) {
+            // Back at the start of the procedure, the item still edited: the
+            // knob push or DONE leaves it now.
+            EXPECT_EQ(value(), "PRESS INSTALL");
+            EXPECT_EQ(left_key(), "DONE");
+            push();
+            EXPECT_FALSE(installer_menu_editing());
+        }
+    }
+}
+
+TEST_F(Installation, DoneLeavesTheCompletedInstallation)
+{
+    answer_to(9);
+    ASSERT_EQ(value(), "COMPLETE");
+    EXPECT_EQ(left_key(), "DONE");
+    right(); // the right button turns the nested editing over; DONE still leaves
+    left();
+    EXPECT_FALSE(installer_menu_active());
 }
 
 // --- Reference frames: one prompt of each procedure, the menu alone ---------------------

@@ -104,6 +104,12 @@ protected:
     }
 
     static const ValueBox& box() { return value_box_get(); }
+    // What the left soft key says ("" when it says nothing).
+    static std::string left_key()
+    {
+        const SoftKey k = installer_soft_keys_view().left;
+        return k.text != nullptr ? k.text : "";
+    }
     static std::string title() { return box().title; }
     static std::string value() { return box().value; }
 };
