@@ -257,6 +257,7 @@ void left_push()
         autopilot_select_handle(EV_LEFT_PUSH);
         sequence_end();
     } else {
+        installer_menu_done(); // DONE keeps the choice the menu shows
         overlays_close_all();
         sequence_end();
     }

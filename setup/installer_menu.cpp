@@ -29,7 +29,6 @@ constexpr Pixel INSTALL_COLOUR = 0xFFFFFFFF;
 constexpr Pixel SETUP_COLOUR = 0xFF06F4CE;
 constexpr Pixel EDITING_COLOUR = 0xFFFF00FF;
 constexpr Pixel GREYED_COLOUR = 0xFF808080;
-constexpr Pixel REFUSED_COLOUR = 0xFF404040;  // a serial-port choice that was not stored
 constexpr Pixel MESSAGE_COLOUR = 0xFFFFFF00;
 constexpr Pixel SOFT_KEY_SETUP_NEXT = 0xFF00FFFF;
 constexpr Pixel SOFT_KEY_COLOUR = 0xFF06F4CE;
@@ -288,6 +287,11 @@ int32_t stepped_value(int32_t item, int32_t v, int32_t dir, int32_t step)
 // ---------------------------------------------------------------------------
 // Serial ports and the GPS source
 
+bool serial_rules(const InstallerItem& it)
+{
+    return it.effect == ItemEffect::SERIAL_1 || it.effect == ItemEffect::SERIAL_2 || it.effect == ItemEffect::GPS_NAV_SRC;
+}
+
 // Whether the shown choice of a serial or GPS-source item is refused by the
 // stored settings of the other two.
 bool choice_refused(int32_t item, int32_t v)
@@ -304,6 +308,27 @@ bool choice_refused(int32_t item, int32_t v)
     default:
         return false;
     }
+}
+
+// Why a refused choice is refused, for the message box.
+void refusal_messages(int32_t item, int32_t v)
+{
+    const char* what = "";
+    const char* why = "";
+    if (item == ITEM_SERIAL_1) {
+        what = "TMBR GPS refused:";
+        why = "SERIAL 2 has the TAMBER";
+    } else if (item == ITEM_SERIAL_2) {
+        what = "TAMBER refused:";
+        why = "SERIAL 1 has the TMBR GPS";
+    } else if (v == GPS_SERIAL_1) {
+        what = "SERIAL 1 refused:";
+        why = "no GPS set on SERIAL 1";
+    } else {
+        what = "SERIAL 2 refused:";
+        why = "no TAMBER on SERIAL 2";
+    }
+    message_box_set(what, why, "Turn to another choice", MESSAGE_COLOUR);
 }
 
 void gps_source_set(int32_t v)
@@ -390,24 +415,34 @@ void edit_step(int32_t dir)
         return;
     int32_t& copy = copy_of(item);
     const int32_t v = stepped_value(item, copy, dir, knob_step());
-    const bool serial_rules =
-        it.effect == ItemEffect::SERIAL_1 || it.effect == ItemEffect::SERIAL_2 || it.effect == ItemEffect::GPS_NAV_SRC;
     if (v == copy)
         return;
     copy = v;
-    if (serial_rules) {
-        // Judged on every step from the value now shown, so turning back to
-        // a valid choice clears the refusal.
+    if (serial_rules(it)) {
+        // Only shown while the knob passes over the devices: judged on every
+        // step from the value now shown, so turning back to a valid choice
+        // clears the refusal, and stored when the knob push (or DONE) takes it.
         s_menu.conflict = choice_refused(item, v);
-        if (!s_menu.conflict) {
-            store_set(it, v);
-            after_store(it, v);
-        }
-        gps_route_from_stores();
         return;
     }
     store_set(it, v);
     after_store(it, v);
+}
+
+// The serial-port or GPS-source choice shown, when it is not refused, stored
+// and acted on (the GPS routed, the autopilot told).
+void serial_choice_commit()
+{
+    const int32_t item = s_menu.selected_item;
+    const InstallerItem& it = installer_item(item);
+    if (!s_menu.editing || !serial_rules(it) || s_menu.conflict)
+        return;
+    const int32_t v = copy_of(item);
+    if (v != store_get(it)) {
+        store_set(it, v);
+        after_store(it, v);
+    }
+    gps_route_from_stores();
 }
 
 void leave_editing()
@@ -419,6 +454,12 @@ void leave_editing()
     if (it.procedure != ProcedureId::NONE)
         if (const auto edit = menu_procedure(it.procedure).edit)
             edit(s_menu.procedures, false);
+    // A choice not taken (the time-out, the menu closed) is dropped: the
+    // copies show the ports as they are stored.
+    if (serial_rules(it)) {
+        serial_copies_load();
+        s_menu.conflict = false;
+    }
 }
 
 void enter_editing()
@@ -451,6 +492,7 @@ void knob_push()
     if (it.procedure != ProcedureId::NONE && menu_procedure(it.procedure).edit == nullptr)
         return;
     s_menu.touched = true;
+    serial_choice_commit();
     serial_copies_load();
     s_menu.procedures.reset_state = 0;
     if (s_menu.editing)
@@ -619,7 +661,9 @@ void draw_item()
     char text[32] = {};
     value_text(item, text, sizeof text);
     value_box_set_title(it.label, 0, colour);
-    value_box_set_value(text, VALUE_STYLE_NORMAL, s_menu.conflict ? REFUSED_COLOUR : colour);
+    value_box_set_value(text, VALUE_STYLE_NORMAL, s_menu.conflict ? COLOUR_REFUSED : colour);
+    if (s_menu.editing && s_menu.conflict)
+        refusal_messages(item, copy_of(item));
 
     if (s_menu.editing) {
         arrows_while_editing(item);
@@ -787,6 +831,12 @@ bool installer_menu_conflict() { return s_menu.conflict; }
 bool installer_menu_nested_editing() { return s_menu.procedures.nested_editing; }
 bool installer_menu_holds_open() { return s_menu.menu_open && s_menu.procedures.holds_open; }
 int32_t installer_menu_selected() { return s_menu.selected_item; }
+
+void installer_menu_done()
+{
+    if (installer_menu_active())
+        serial_choice_commit();
+}
 
 bool installer_menu_cancel()
 {

@@ -13,7 +13,8 @@
 // The title page of the current menu, nothing edited yet, no conflict.
 void installer_menu_open();
 // Editing, any procedure of the edited item and the menu itself end; the
-// stores keep every step, so closing loses nothing.
+// stores keep every step, so closing loses nothing but a serial-port choice
+// the knob push (or DONE) has not taken yet.
 void installer_menu_close();
 // Working copies back from the stores (start-up, demonstration reset); an
 // open menu is closed first, so nothing goes on editing behind it.
@@ -29,6 +30,10 @@ bool installer_menu_nested_editing();
 // A procedure or monitor of the open menu is running: the overlay time-out
 // must not close the menu under it.
 bool installer_menu_holds_open();
+// The left key's DONE, before the page manager closes everything: a
+// serial-port or GPS-source choice shown and not refused is stored, as the
+// knob push would store it. (Closing the menu any other way drops it.)
+void installer_menu_done();
 // The left key's CANCEL: the procedure of the edited item goes back to its
 // start without storing anything; false when it had nothing to cancel.
 bool installer_menu_cancel();

@@ -35,7 +35,7 @@ constexpr Pixel WHITE = 0xFFFFFFFF;
 constexpr Pixel SETUP_CYAN = 0xFF06F4CE;
 constexpr Pixel MAGENTA = 0xFFFF00FF;
 constexpr Pixel GREY = 0xFF808080;
-constexpr Pixel REFUSED = 0xFF404040;
+constexpr Pixel REFUSED = 0xFF808080;
 
 // A store word a test sets or reads.
 struct Word {
@@ -57,7 +57,19 @@ void apply(const std::vector<Word>& words)
 }
 
 // The menus through the real event chain (tests/setup/menu_session.h).
-class MenuTest : public MenuSession {};
+class MenuTest : public MenuSession {
+public:
+    // Ways to leave an edited item, for the tables of the tests.
+    void leave_by_push() { push(); }
+    void leave_by_done() { left(); }
+    void leave_by_time_out()
+    {
+        for (int s = 0; s < OVERLAY_TIMEOUT_S + 2; ++s) {
+            overlay_timeout_tick();
+            frame();
+        }
+    }
+};
 
 // ---------------------------------------------------------------------------
 // The item table
@@ -173,6 +185,10 @@ TEST_F(MenuTest, EveryEditableItemTurnsToBothEndsAndStoresEachStep)
         SCOPED_TRACE(installer_item(r.item).label);
         start();
         apply(r.presets);
+        // The serial ports and the GPS source take the device the knob rests
+        // on when the push leaves the item; every other item takes each step.
+        const bool on_push = r.item >= ITEM_GPS_NAV_SRC && r.item <= ITEM_SERIAL_2;
+        const int32_t stored = read(r.store);
         open_at(r.item);
         EXPECT_EQ(title(), installer_item(r.item).label);
         EXPECT_FALSE(installer_menu_editing());
@@ -182,20 +198,20 @@ TEST_F(MenuTest, EveryEditableItemTurnsToBothEndsAndStoresEachStep)
         EXPECT_EQ(box().title_colour, MAGENTA);
 
         turn(-1100);
-        EXPECT_EQ(read(r.store), r.left_value);
+        EXPECT_EQ(read(r.store), on_push ? stored : r.left_value);
         EXPECT_EQ(value(), r.left_text);
         EXPECT_FALSE(box().show_decrease);
         EXPECT_TRUE(box().show_increase);
 
         turn(+1100);
-        EXPECT_EQ(read(r.store), r.right_value);
+        EXPECT_EQ(read(r.store), on_push ? stored : r.right_value);
         EXPECT_EQ(value(), r.right_text);
         EXPECT_TRUE(box().show_decrease);
         EXPECT_FALSE(box().show_increase);
 
         push();
         EXPECT_FALSE(installer_menu_editing());
-        EXPECT_EQ(read(r.store), r.right_value); // leaving keeps what was stored
+        EXPECT_EQ(read(r.store), r.right_value); // leaving keeps what was stored or shown
     }
 }
 
@@ -387,34 +403,40 @@ TEST_F(MenuTest, LeftButtonWalksFromSetupToInstallOnlyUntouched)
 // ---------------------------------------------------------------------------
 // Serial ports and the GPS source
 
-TEST_F(MenuTest, RefusedSerialChoiceIsDimmedNotStoredAndHoldsThePushUntilTurnedBack)
+TEST_F(MenuTest, RefusedSerialChoiceSaysWhyAndHoldsThePushUntilTurnedBack)
 {
     ASSERT_EQ(param_get(PARAM_SERIAL_2), 1); // TAMBER on port 2
+    const int32_t input = gps_nav_input_mode();
     open_at(ITEM_SERIAL_1);
     push();
     turn(+1);
-    EXPECT_EQ(param_get(PARAM_SERIAL_1), 3);
     EXPECT_EQ(value(), "NMEA 9600");
+    EXPECT_EQ(box().value_colour, MAGENTA);
     turn(+1); // TMBR GPS while the transponder is on port 2
     EXPECT_EQ(value(), "TMBR GPS");
     EXPECT_EQ(box().value_colour, REFUSED);
-    EXPECT_EQ(param_get(PARAM_SERIAL_1), 3);
+    EXPECT_EQ(std::string(box().message[0]), "TMBR GPS refused:");
+    EXPECT_EQ(std::string(box().message[1]), "SERIAL 2 has the TAMBER");
     EXPECT_TRUE(installer_menu_conflict());
     for (int i = 0; i < 3; ++i)
         frame(); // the menu's own writes do not reload the refused copy
     EXPECT_EQ(value(), "TMBR GPS");
-    push();
+    push(); // refused: the item stays, nothing stored
     EXPECT_TRUE(installer_menu_editing());
-    // GPS NAV SRC followed port 1, and the input runs NMEA 9600 as stored,
-    // not the refused transponder GPS shown.
-    EXPECT_EQ(param_get(PARAM_GPS_NAV_SRC), 1);
-    EXPECT_EQ(gps_nav_input_mode(), 3);
+    EXPECT_EQ(param_get(PARAM_SERIAL_1), 2);
+    EXPECT_EQ(gps_nav_input_mode(), input);
 
     turn(-1);
     EXPECT_FALSE(installer_menu_conflict());
     EXPECT_EQ(box().value_colour, MAGENTA);
+    EXPECT_EQ(std::string(box().message[0]), "");
     push();
     EXPECT_FALSE(installer_menu_editing());
+    // Taken with the push: the port, the GPS source following it, and the
+    // input running NMEA 9600.
+    EXPECT_EQ(param_get(PARAM_SERIAL_1), 3);
+    EXPECT_EQ(param_get(PARAM_GPS_NAV_SRC), 1);
+    EXPECT_EQ(gps_nav_input_mode(), 3);
     // The push works again for every item.
     turn(+1);
     push();
@@ -430,14 +452,53 @@ TEST_F(MenuTest, TamberOnPortTwoIsRefusedWhilePortOneCarriesItsGps)
     turn(+1);
     EXPECT_EQ(value(), "TAMBER");
     EXPECT_EQ(box().value_colour, REFUSED);
-    EXPECT_EQ(param_get(PARAM_SERIAL_2), 0);
+    EXPECT_EQ(std::string(box().message[1]), "SERIAL 1 has the TMBR GPS");
     turn(+1); // APA MINI is fine
-    EXPECT_EQ(param_get(PARAM_SERIAL_2), 2);
     EXPECT_FALSE(installer_menu_conflict());
+    push();
+    EXPECT_EQ(param_get(PARAM_SERIAL_2), 2);
+}
+
+// Turning from one device to another passes the ones between: none of them
+// is stored or acted on. The push or DONE takes the one shown; the time-out
+// and the menu closed otherwise take none.
+TEST_F(MenuTest, DevicesPassedOnTheWayAreNotStored)
+{
+    struct Row {
+        const char* what;
+        void (MenuTest::*leave)();
+        int32_t serial_2_after;
+    };
+    static const Row rows[] = {
+        {"knob push", &MenuTest::leave_by_push, 4},
+        {"DONE", &MenuTest::leave_by_done, 4},
+        {"time-out", &MenuTest::leave_by_time_out, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        start();
+        param_set(PARAM_GPS_NAV_SRC, 2); // the transponder's GPS
+        gps_nav_set_input(2, 2, 1);
+        open_at(ITEM_SERIAL_2);
+        push();
+        const uint32_t params = param_generation();
+        turn(+3); // APA MINI and AEROCRUZE on the way to PRO PILOT
+        EXPECT_EQ(value(), "PRO PILOT");
+        EXPECT_EQ(param_generation(), params) << "nothing stored on the way";
+        EXPECT_EQ(gps_nav_input_mode(), 4) << "the GPS still comes from the transponder";
+        (this->*r.leave)();
+        EXPECT_EQ(param_get(PARAM_SERIAL_2), r.serial_2_after);
+        EXPECT_EQ(param_get(PARAM_GPS_NAV_SRC), r.serial_2_after == 1 ? 2 : 1);
+        EXPECT_EQ(gps_nav_input_mode(), r.serial_2_after == 1 ? 4 : 2);
+        // The next visit shows what is stored.
+        overlays_close_all();
+        open_at(ITEM_SERIAL_2);
+        EXPECT_EQ(value(), r.serial_2_after == 1 ? "TAMBER" : "PRO PILOT");
+    }
 }
 
 // The GPS source follows the ports: (start, the item and its turn, the
-// stored source and ports after the step).
+// stored source and ports after the push that takes the choice).
 TEST_F(MenuTest, GpsSourceFollowsTheSerialPorts)
 {
     struct Row {
@@ -462,18 +523,22 @@ TEST_F(MenuTest, GpsSourceFollowsTheSerialPorts)
         SCOPED_TRACE(r.what);
         start();
         apply({param(PARAM_SERIAL_1, r.s1), param(PARAM_SERIAL_2, r.s2), param(PARAM_GPS_NAV_SRC, r.gps)});
+        const int32_t input = gps_nav_input_mode();
         open_at(r.item);
         push();
         turn(r.turn);
+        EXPECT_EQ(installer_menu_conflict(), r.refused);
+        push();
+        EXPECT_EQ(installer_menu_editing(), r.refused) << "a refused choice holds the push";
         EXPECT_EQ(param_get(PARAM_GPS_NAV_SRC), r.gps_after);
         EXPECT_EQ(param_get(PARAM_SERIAL_1), r.s1_after);
         EXPECT_EQ(param_get(PARAM_SERIAL_2), r.s2_after);
-        EXPECT_EQ(installer_menu_conflict(), r.refused);
-        // The input runs from the stored settings: serial 1's format, or the
-        // transponder's GPS (4), or nothing.
+        // A choice taken routes the input from the stored settings: serial
+        // 1's format, or the transponder's GPS (4), or nothing. A refused one
+        // leaves it as it was.
         const int32_t gps = param_get(PARAM_GPS_NAV_SRC);
         const int32_t expected_mode = gps == 1 ? param_get(PARAM_SERIAL_1) : (gps == 2 ? 4 : 0);
-        EXPECT_EQ(gps_nav_input_mode(), expected_mode);
+        EXPECT_EQ(gps_nav_input_mode(), r.refused ? input : expected_mode);
     }
 }
 
