@@ -337,26 +337,28 @@ void targets_draw(Pixel* overlay, bool drawn)
 // ---------------------------------------------------------------------------
 // Direction and heading arc
 
-// The direction at the top: the link's ownship track (the arc prefers the
-// magnetic one), or the demonstration track; with TRAK STAB the gyro's turn
-// since the last ownship report carries it on between reports.
+// The direction at the top: the link's ownship track whenever the link
+// gives one (the arc prefers the magnetic one), whatever DEMO MODE says; the
+// demonstration track stands in only without it. With TRAK STAB the gyro's
+// turn since the last ownship report carries the link's track on between
+// reports.
 void direction_update(float* arc_raw, bool* ok)
 {
     const TrafficRecord& own = ownship();
-    const bool demo = demo_nav_in_use();
+    const bool from_link = has(own, TRF_TRACK);
     float up = 0.0f;
     float arc = 0.0f;
     *ok = false;
-    if (demo) {
-        up = arc = demo_track_get();
-        *ok = true;
-    } else if (has(own, TRF_TRACK)) {
+    if (from_link) {
         up = static_cast<float>(own.track_deg);
         arc = has(own, TRF_MAG_TRACK) ? static_cast<float>(own.mag_track_deg) : up;
         *ok = true;
+    } else if (demo_nav_in_use()) {
+        up = arc = demo_track_get();
+        *ok = true;
     }
 
-    if (param_get(PARAM_TRAK_STAB) != 0 && !demo && *ok) {
+    if (param_get(PARAM_TRAK_STAB) != 0 && from_link) {
         const float stabilised = track_stabilise(STAB_TRAFFIC, up, dev_heading());
         // The arc turns with the targets.
         arc += track_stabilisation().traffic_turn_since_fix;

@@ -1,7 +1,8 @@
 // A real source beats the demonstration: with a GPS (or a flight simulator)
 // given to the run, every navigation reader shows the GPS navigation store
 // and the link's ownship, as with DEMO MODE off, while the stored DEMO MODE
-// is kept; without a source DEMO MODE flies the demonstration route. First
+// is kept; without a source DEMO MODE flies the demonstration route, except
+// on the traffic page, whose link ownship is a real source by itself. First
 // each reader on its own, then the whole instrument through the host
 // replaying a recorded log.
 #include <gtest/gtest.h>
@@ -169,6 +170,9 @@ Reading bug_sync_reading() {
 struct Reader {
     const char* name;
     std::function<Reading()> read;
+    // The reader's real source is the link's ownship, which beats the
+    // demonstration by itself, without a GPS given to the run.
+    bool link_is_real = false;
 };
 
 std::vector<Reader> readers() {
@@ -179,7 +183,7 @@ std::vector<Reader> readers() {
     r.push_back({"heading page, arc", [] { return heading_reading(FIELD_GPS_ARC); }});
     r.push_back({"heading tape, GPS TRK", tape_reading});
     r.push_back({"heading bug synchronised to the track", bug_sync_reading});
-    r.push_back({"traffic page direction, ownship report", traffic_reading});
+    r.push_back({"traffic page direction, ownship report", traffic_reading, true});
     // The link module's GPS message alone moves the ownship track: 200
     // degrees from its velocity.
     r.push_back({"traffic page direction, the link's GPS", [] {
@@ -192,7 +196,8 @@ std::vector<Reader> readers() {
                      const gdl90enc::Bytes m = gdl90enc::link_gps(g);
                      EXPECT_TRUE(link_message_dispatch(m.data(), m.size()));
                      return traffic_reading();
-                 }});
+                 },
+                 true});
     return r;
 }
 
@@ -205,8 +210,13 @@ TEST(RealSourceBeatsDemonstration, EveryNavigationReaderShowsTheGpsWhenTheRunHas
     for (const Reader& reader : readers()) {
         SCOPED_TRACE(reader.name);
         const Reading real = read_in(reader, 0, Source::None);
-        EXPECT_NE(read_in(reader, 1, Source::None), real) << "DEMO MODE 1 without a source flies the route";
-        EXPECT_NE(read_in(reader, 2, Source::None), real) << "DEMO MODE 2 without a source flies the route";
+        if (reader.link_is_real) {
+            EXPECT_EQ(read_in(reader, 1, Source::None), real) << "the link's ownship beats DEMO MODE 1";
+            EXPECT_EQ(read_in(reader, 2, Source::None), real) << "the link's ownship beats DEMO MODE 2";
+        } else {
+            EXPECT_NE(read_in(reader, 1, Source::None), real) << "DEMO MODE 1 without a source flies the route";
+            EXPECT_NE(read_in(reader, 2, Source::None), real) << "DEMO MODE 2 without a source flies the route";
+        }
         EXPECT_EQ(read_in(reader, 1, Source::Gps), real) << "a GPS beats DEMO MODE 1";
         EXPECT_EQ(read_in(reader, 2, Source::Gps), real) << "a GPS beats DEMO MODE 2";
         EXPECT_EQ(read_in(reader, 1, Source::FlightData), real) << "a flight simulator beats DEMO MODE 1";

@@ -13,6 +13,7 @@
 #include "device/controls.h"
 #include "device/param_store.h"
 #include "device/sim_devices.h"
+#include "flightdata/demo_data.h"
 #include "frame/display_filter.h"
 #include "frame/page_framework.h"
 #include "frame/value_box.h"
@@ -555,6 +556,41 @@ TEST_F(TrafficPageTest, DirectionFollowsTheOwnshipTrack)
     render();
     EXPECT_EQ(traffic_page_state().track_up_deg, 0.0f);
     EXPECT_FALSE(traffic_page_state().heading_ok);
+}
+
+// With DEMO MODE on, as the factory settings have it, the link's ownship
+// track still turns the page: a target dead ahead of an ownship flying 090
+// is drawn straight above the own aircraft, not off to one side. Only
+// without the link's track does the demonstration's track stand in.
+TEST_F(TrafficPageTest, LinkTrackBeatsTheDemonstration)
+{
+    param_set(PARAM_DEMO_MODE, 1);
+    param_set(PARAM_TRAK_STAB, 1);
+    scene::Own own;
+    own.track_deg = 90;
+    scene::ownship(own);
+    Target ahead;
+    ahead.east_nm = 5;
+    scene::target(ahead);
+    render(2);
+    EXPECT_FLOAT_EQ(traffic_page_state().track_up_deg, 90.0f);
+    float x = 0, y = 0;
+    ASSERT_TRUE(traffic_screen_position(ownship(), *traffic_find_by_address(ahead.address),
+                                        float(traffic_range_nm(traffic_page_state().range_index)),
+                                        traffic_page_state().track_up_deg, &x, &y));
+    EXPECT_NEAR(x, TRAFFIC_CENTRE_X, 0.5f);
+    EXPECT_LT(y, TRAFFIC_CENTRE_Y - 40.0f);
+    // TRAK STAB carries the link's track on, as without the demonstration.
+    dev_heading_adjust(12);
+    render();
+    EXPECT_NEAR(traffic_page_state().track_up_deg, 102.0f, 0.01f);
+
+    own.has_track = false;
+    scene::ownship(own);
+    render();
+    ASSERT_GT(std::fabs(demo_track_get() - 90.0f), 1.0f) << "the test needs a demonstration track of its own";
+    EXPECT_NEAR(traffic_page_state().track_up_deg, demo_track_get(), 0.01f);
+    EXPECT_TRUE(traffic_page_state().heading_ok);
 }
 
 // A DG ADJ while another page is shown is not a turn since the last
