@@ -495,16 +495,19 @@ int32_t traffic_range_nm(int32_t index) { return RANGES_NM[static_cast<size_t>(s
 void traffic_ring_label(int32_t range_nm, int32_t ring, char* out, int32_t size)
 {
     const size_t n = static_cast<size_t>(size);
-    if (ring == 0)
+    if (ring == 0) {
         format_into(out, n, "%d", range_nm);
-    else if (ring == 1 && range_nm == 1)
-        format_into(out, n, "0.%d", 200 / 3);
-    else if (ring == 1)
-        format_into(out, n, "%d", 2 * range_nm / 3);
-    else if (range_nm < 3)
-        format_into(out, n, "0.%d", 100 * range_nm / 3);
+        return;
+    }
+    // The middle ring is two thirds of the range, the inner one a third:
+    // whole miles as they are, anything else to the nearest tenth, so that
+    // at 5 nm the inner ring reads 1.7 and not 1.
+    const int32_t thirds = ring == 1 ? 2 : 1;
+    const int32_t tenths = (20 * thirds * range_nm + 3) / 6;  // 10 x thirds x R / 3, rounded
+    if (tenths % 10 == 0)
+        format_into(out, n, "%d", tenths / 10);
     else
-        format_into(out, n, "%d", range_nm / 3);
+        format_into(out, n, "%d.%d", tenths / 10, tenths % 10);
 }
 
 bool traffic_screen_position(const TrafficRecord& own, const TrafficRecord& target, float range_nm, float up_deg,

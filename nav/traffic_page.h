@@ -47,8 +47,9 @@ int32_t traffic_page_handle(int32_t event);
 void traffic_menu_open();
 const TrafficPageState& traffic_page_state();
 
-// Ring label text: ring 0 the outer (the range), 1 the middle, 2 the inner;
-// thirds below 3 nm as "0.33" and "0.66".
+// Ring label text: ring 0 the outer (the range), 1 the middle (two thirds
+// of it), 2 the inner (a third): whole miles as they are, others with one
+// decimal ("1.7" at 5 nm).
 void traffic_ring_label(int32_t range_nm, int32_t ring, char* out, int32_t size);
 // Where a target lies on the display for a range and the direction at the
 // top; false when either position is unknown.

@@ -83,9 +83,11 @@ TEST(TrafficRings, LabelsForEveryRange)
         const char* middle;
         const char* inner;
     };
+    // Each label says what its ring is, to a tenth of a mile: 5 nm has
+    // rings at 3.33 and 1.67 nm.
     static const Row rows[] = {
-        {0, "1", "0.66", "0.33"}, {1, "2", "1", "0.66"}, {2, "5", "3", "1"},    {3, "10", "6", "3"},
-        {4, "15", "10", "5"},     {5, "20", "13", "6"},  {6, "30", "20", "10"}, {7, "40", "26", "13"},
+        {0, "1", "0.7", "0.3"},  {1, "2", "1.3", "0.7"},   {2, "5", "3.3", "1.7"},  {3, "10", "6.7", "3.3"},
+        {4, "15", "10", "5"},    {5, "20", "13.3", "6.7"}, {6, "30", "20", "10"},   {7, "40", "26.7", "13.3"},
     };
     for (const Row& r : rows) {
         const int32_t range = traffic_range_nm(r.index);
