@@ -99,9 +99,10 @@ void status_flag_draw_shown(Pixel* overlay, uint32_t shown)
 
 void bottom_bar_draw(Pixel* overlay)
 {
-    const Sprite& s = sprite_get(SPRITE_BOTTOM_BAR);
-    blend_sprite(overlay, SPRITE_BOTTOM_BAR, 0, BOTTOM_BAR_BOTTOM - s.height);
+    blend_sprite(overlay, SPRITE_BOTTOM_BAR, 0, bottom_bar_top());
 }
+
+int bottom_bar_top() { return BOTTOM_BAR_BOTTOM - sprite_get(SPRITE_BOTTOM_BAR).height; }
 
 void button_legend_draw(Pixel* overlay, int x, int y, Pixel colour, const char* text)
 {

@@ -78,6 +78,8 @@ enum StatusFlag : uint32_t {
 void status_flag_draw_shown(Pixel* overlay, uint32_t shown);
 // The 320 x 25 bottom bar, its bottom row on row 237.
 void bottom_bar_draw(Pixel* overlay);
+// The bar's first row: what a page draws there is hidden under it.
+int bottom_bar_top();
 // A button legend: centred in the size-10 font, a dark copy one pixel right
 // and lower first.
 void button_legend_draw(Pixel* overlay, int x, int y, Pixel colour, const char* text);

@@ -161,6 +161,10 @@ void traffic_menu_enter()
 
 void traffic_menu_close()
 {
+    // Closing everything (a mode switch, the time-out) reaches a menu that
+    // is not open: it must not take the stored words made elsewhere as seen.
+    if (!s_menu.menu_open)
+        return;
     s_menu.menu_open = false;
     s_menu.item_editing = false;
     s_menu.edit_digit = 0;

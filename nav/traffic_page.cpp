@@ -68,6 +68,11 @@ bool has(const TrafficRecord& r, uint32_t bit) { return (r.valid_flags & bit) !=
 
 SplatSurface surface(Pixel* p) { return SplatSurface{p, SCREEN_W, SCREEN_H}; }
 
+// The rows above the bottom bar: a target whose symbol would reach under
+// the bar is hidden there, so it is not drawn, not shown and not selectable,
+// as at the display's edges.
+SplatSurface target_surface(Pixel* p) { return SplatSurface{p, SCREEN_W, bottom_bar_top()}; }
+
 SymbolImage symbol(int sprite)
 {
     const Sprite& s = sprite_get(sprite);
@@ -208,13 +213,13 @@ int32_t symbol_angle(const TrafficRecord& t, float up, bool* directional)
 }
 
 // A symbol centred on the whole pixel (x, y), turned by whole degrees;
-// false when it does not fit the display.
-bool symbol_draw(Pixel* overlay, int32_t sprite, Pixel colour, int32_t x, int32_t y, int32_t degrees)
+// false when it does not fit the surface.
+bool symbol_draw(const SplatSurface& s, int32_t sprite, Pixel colour, int32_t x, int32_t y, int32_t degrees)
 {
     if (const TurnedSymbol* turned = traffic_turned_symbol(sprite, degrees))
-        return turned_symbol_draw_at(surface(overlay), *turned, x, y, colour);
-    return draw_symbol_rotated(surface(overlay), surface(overlay), symbol(sprite), colour, static_cast<float>(x),
-                               static_cast<float>(y), static_cast<float>(degrees));
+        return turned_symbol_draw_at(s, *turned, x, y, colour);
+    return draw_symbol_rotated(s, s, symbol(sprite), colour, static_cast<float>(x), static_cast<float>(y),
+                               static_cast<float>(degrees));
 }
 
 void trend_draw(Pixel* overlay, const TrafficRecord& t, Pixel colour, int32_t x, int32_t y)
@@ -222,9 +227,9 @@ void trend_draw(Pixel* overlay, const TrafficRecord& t, Pixel colour, int32_t x,
     if (!has(t, TRF_VERTICAL_SPEED))
         return;
     if (t.vertical_speed_fpm >= TREND_FPM)
-        symbol_draw(overlay, SPRITE_TRAFFIC_TREND_ARROW, colour, x, y, 0);
+        symbol_draw(target_surface(overlay), SPRITE_TRAFFIC_TREND_ARROW, colour, x, y, 0);
     else if (t.vertical_speed_fpm <= -TREND_FPM)
-        symbol_draw(overlay, SPRITE_TRAFFIC_TREND_ARROW, colour, x, y, 180);
+        symbol_draw(target_surface(overlay), SPRITE_TRAFFIC_TREND_ARROW, colour, x, y, 180);
 }
 
 void vector_draw(Pixel* overlay, const TrafficRecord& t, int32_t ix, int32_t iy, int32_t angle)
@@ -290,7 +295,7 @@ bool target_draw(Pixel* overlay, TrafficRecord& t, float range_nm)
     // whole degrees: symbol, trend arrow, vector and tags move together.
     const int32_t ix = to_int(x);
     const int32_t iy = to_int(y);
-    if (!symbol_draw(overlay, sprite, colour, ix, iy, angle))
+    if (!symbol_draw(target_surface(overlay), sprite, colour, ix, iy, angle))
         return false;
     trend_draw(overlay, t, colour, ix + 12, iy);
     vector_draw(overlay, t, ix, iy, angle);
@@ -392,18 +397,24 @@ void direction_and_arc_draw(Pixel* overlay)
 // ---------------------------------------------------------------------------
 // Selection band
 
-void distance_text(const TrafficRecord& own, const TrafficRecord& t, char* out, size_t size)
+} // namespace
+
+void traffic_band_distance_text(const TrafficRecord& own, const TrafficRecord& t, char* out, size_t size)
 {
     const float d = t.distance_nm;
-    if (!has(own, TRF_POSITION) || !has(t, TRF_POSITION) || !(d >= 0.0f) || d > 999.0f) {
+    // One decimal below 10 nm, decided on the rounded value: 9.96 nm is
+    // "10nm", not a "10.0nm" too wide for its place before the altitude.
+    const int32_t tenths = d >= 0.0f && d <= 999.0f ? static_cast<int32_t>(std::lround(d * 10.0f)) : -1;
+    if (!has(own, TRF_POSITION) || !has(t, TRF_POSITION) || tenths < 0) {
         format_into(out, size, "---nm");
-    } else if (d < 10.0f) {
-        const int32_t tenths = static_cast<int32_t>(std::lround(d * 10.0f));
+    } else if (tenths < 100) {
         format_into(out, size, "%d.%dnm", tenths / 10, tenths % 10);
     } else {
         format_into(out, size, "%dnm", static_cast<int32_t>(std::lround(d)));
     }
 }
+
+namespace {
 
 const char* emitter_name(const TrafficRecord& t)
 {
@@ -429,7 +440,7 @@ void band_details_draw(Pixel* overlay, const TrafficRecord& t)
 
     const FontId small = font_for_size(10);
     char text[24];
-    distance_text(ownship(), t, text, sizeof text);
+    traffic_band_distance_text(ownship(), t, text, sizeof text);
     draw_text(overlay, SCREEN_W, SCREEN_H, small, 58, 28, COLOUR_WHITE, text);
     const int32_t altitude = traffic_altitude_of(&t);
     if (altitude == TRAFFIC_NO_ALTITUDE)
@@ -444,7 +455,7 @@ void band_details_draw(Pixel* overlay, const TrafficRecord& t)
     draw_text(overlay, SCREEN_W, SCREEN_H, small, 143, 28, COLOUR_WHITE, text);
 
     if (has(t, TRF_VERTICAL_SPEED) && (t.vertical_speed_fpm >= TREND_FPM || t.vertical_speed_fpm <= -TREND_FPM))
-        symbol_draw(overlay, SPRITE_TRAFFIC_TREND_ARROW, COLOUR_CYAN, 100, 11, t.vertical_speed_fpm >= TREND_FPM ? 0 : 180);
+        symbol_draw(surface(overlay), SPRITE_TRAFFIC_TREND_ARROW, COLOUR_CYAN, 100, 11, t.vertical_speed_fpm >= TREND_FPM ? 0 : 180);
     text_centred(overlay, 10, 192, 35, COLOUR_YELLOW, emergency_name(t));
     text_centred(overlay, 10, 243, 35, COLOUR_WHITE, emitter_name(t));
     if (has(t, TRF_ADDRESS_TYPE) && (t.address_type == 2 || t.address_type == 3))

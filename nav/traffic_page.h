@@ -7,6 +7,7 @@
 // address) is nav/traffic_menu.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "gfx/pixel.h"
@@ -55,6 +56,9 @@ void traffic_ring_label(int32_t range_nm, int32_t ring, char* out, int32_t size)
 // top; false when either position is unknown.
 bool traffic_screen_position(const TrafficRecord& own, const TrafficRecord& target, float range_nm, float up_deg,
                              float* x, float* y);
+// The selection band's distance: one decimal below 10 nm, whole miles up to
+// 999, "---" beyond or without positions or a distance; "nm" after it.
+void traffic_band_distance_text(const TrafficRecord& own, const TrafficRecord& t, char* out, size_t size);
 // Relative altitude tag in hundreds of feet, rounded half away from zero,
 // signed, at least two digits ("+05", "-12", "+00").
 void traffic_altitude_tag(int32_t relative_ft, char* out, int32_t size);

@@ -196,6 +196,17 @@ TEST_F(TrafficPageTest, WhichTargetsAreDrawn)
     bottom.address = 0x103;
     bottom.north_nm = -7.6;
     scene::target(bottom);
+    // Behind, just above the bottom bar (the bar from row 213, the symbol
+    // reaching to row 211) and reaching under it (to row 213): hidden
+    // there, so not drawn and not selectable.
+    Target above_bar;
+    above_bar.address = 0x106;
+    above_bar.north_nm = -4.3;
+    scene::target(above_bar);
+    Target under_bar;
+    under_bar.address = 0x107;
+    under_bar.north_nm = -4.5;
+    scene::target(under_bar);
     Target own;  // the own transponder, seen as traffic
     own.address = 0x200;
     own.east_nm = 2;
@@ -213,19 +224,70 @@ TEST_F(TrafficPageTest, WhichTargetsAreDrawn)
     render();
     EXPECT_TRUE(std::isnan(traffic_find_by_address(0x100)->distance_nm));
     EXPECT_EQ(traffic_find_by_address(0x101)->distance_nm, 15.0f);
-    const uint32_t expect_shown[] = {0x101, 0x105};
-    const uint32_t expect_hidden[] = {0x100, 0x102, 0x103, 0x200, 0x104};
+    const uint32_t expect_shown[] = {0x101, 0x105, 0x106};
+    const uint32_t expect_hidden[] = {0x100, 0x102, 0x103, 0x200, 0x104, 0x107};
     for (uint32_t a : expect_shown)
         EXPECT_TRUE(shown(a)) << std::hex << a;
     for (uint32_t a : expect_hidden)
         EXPECT_FALSE(shown(a)) << std::hex << a;
-    EXPECT_EQ(traffic_page_state().shown_count, 2);
+    EXPECT_EQ(traffic_page_state().shown_count, 3);
+    // The selection steps over the target under the bar.
+    traffic_page_handle(EV_KNOB_PUSH);
+    for (int i = 0; i < 5; ++i) {
+        traffic_page_handle(EV_KNOB_RIGHT);
+        EXPECT_NE(traffic_page_state().selected_address, 0x107u);
+    }
+    traffic_page_handle(EV_KNOB_PUSH);
 
     // NONE shows the own address and the high target.
     param_set(PARAM_TRAFFIC_FILTER, 4);
     render();
     EXPECT_TRUE(shown(0x200));
     EXPECT_TRUE(shown(0x104));
+}
+
+// The band's distance: a tenth of a mile below 10 nm, decided on the
+// rounded value, so that 9.95..9.99 nm reads "10nm" and leaves the altitude
+// after it its room.
+TEST_F(TrafficPageTest, BandDistanceText)
+{
+    scene::ownship();
+    struct Row {
+        float nm;
+        const char* text;
+    };
+    static const Row rows[] = {
+        {0.04f, "0.0nm"}, {9.94f, "9.9nm"}, {9.95f, "10nm"}, {9.99f, "10nm"}, {10.4f, "10nm"},
+        {998.6f, "999nm"}, {999.4f, "---nm"}, {NAN, "---nm"},
+    };
+    TrafficRecord* t = scene::target(Target{});
+    ASSERT_NE(t, nullptr);
+    for (const Row& r : rows) {
+        t->distance_nm = r.nm;
+        char text[24];
+        traffic_band_distance_text(ownship(), *t, text, sizeof text);
+        EXPECT_STREQ(text, r.text) << r.nm;
+    }
+}
+
+// A filter stored elsewhere while the page is not shown (the command
+// line's --param 10, the installer) is taken up when the page is reached by
+// knob holds: closing everything on the way closes a menu that was never
+// open, which must not take the stored words as seen.
+TEST_F(TrafficPageTest, StoredFilterIsKeptAcrossModeSwitches)
+{
+    param_set(PARAM_UNIT_FUNCTION, MODE_HEADING);
+    page_manager_init();
+    render();
+    param_set(PARAM_TRAFFIC_FILTER, 2);
+    controls_set_knob_pushed(1);
+    control_passes(101);
+    controls_set_knob_pushed(0);
+    control_passes(2);
+    ASSERT_EQ(display_mode(), MODE_TRAFFIC);
+    render();
+    EXPECT_EQ(traffic_menu_state().filter_mode, 2);
+    EXPECT_EQ(traffic_menu_state().below_limit_ft, 8700);
 }
 
 // The selected target is drawn even when the filter would hide it, never
