@@ -73,6 +73,9 @@ void id_step(int dir)
     field_current_set_slot(mode, slot, static_cast<uint16_t>(next));
     if (baro_forced(mode))
         field_current_set_slot(mode, BARO_SLOT, FIELD_BARO);
+    // Into the store at once: what the frame shows is what is kept, however
+    // the editor or the program ends.
+    field_layouts_save();
 }
 
 void cursor_step(int dir)

@@ -3,8 +3,8 @@
 // knob walks a cursor over the slots, a knob push starts changing the id of
 // the slot under it (the knob then steps through the ids the slot may hold
 // with this installation), the next push goes back to the slots. Every
-// change goes into the layout at once and reaches the layout store when the
-// editor closes. The right button steps through the layouts of the display
+// change goes into the layout and the layout store at once, so it is kept
+// however the editor or the program ends. The right button steps through the layouts of the display
 // mode; its legend tells which one is shown.
 #pragma once
 

@@ -202,15 +202,13 @@ void display_mode_switch()
     overlays_close_all();
 }
 
-// Demonstration mode, both buttons held: the flight and the factory
-// settings start again.
+// Demonstration mode, both buttons held: the demonstration flight starts
+// again. What the user set (the field layouts, the installer settings, the
+// calibrations) is kept: they are saved between runs and nothing asks before
+// a reset. An open menu closes, taking nothing half-done with it.
 void demonstration_reset()
 {
-    const int32_t demo_mode = param_get(PARAM_DEMO_MODE);
-    field_layouts_reset();
     demo_reset();
-    param_commit();
-    param_set(PARAM_DEMO_MODE, demo_mode);
     installer_menu_reload();
 }
 

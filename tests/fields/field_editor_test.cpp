@@ -269,7 +269,7 @@ TEST_F(FieldEditorTest, LeftButtonLeavesForSetupOrSaves)
     push();
     turn(1);  // BUS VOLTS -> SET ALT
     EXPECT_EQ(field_current_slot(ATT, 1), FIELD_SET_ALT);
-    EXPECT_EQ(layout_get(1), FIELD_BUS_VOLTS) << "the store changes when the editor closes";
+    EXPECT_EQ(layout_get(1), FIELD_SET_ALT) << "stored with the change";
     left();
     EXPECT_FALSE(field_editor_active());
     EXPECT_FALSE(installer_menu_active());
@@ -283,12 +283,16 @@ TEST_F(FieldEditorTest, LeftButtonLeavesForSetupOrSaves)
     EXPECT_FALSE(installer_menu_active());
 }
 
-// Thirty seconds without a control close the editor and keep its changes.
-TEST_F(FieldEditorTest, TimeOutClosesAndSaves)
+// Every change is in the layout store while the editor is still open (so a
+// program that ends then keeps it); thirty seconds without a control close
+// the editor and keep it too.
+TEST_F(FieldEditorTest, ChangesAreStoredAtOnceAndTheTimeOutKeepsThem)
 {
     open_on(1);
     push();
     turn(2);
+    EXPECT_TRUE(field_editor_value_editing());
+    EXPECT_EQ(layout_get(1), FIELD_VERT_SPD);
     for (int s = 0; s < 31; ++s)
         overlay_timeout_tick();
     EXPECT_FALSE(field_editor_active());

@@ -64,7 +64,7 @@ TEST_F(FieldEditorSession, TwoSlotsChangedKeptAndShownAfterTheLayoutsGoRound) {
     EXPECT_TRUE(field_editor_value_editing());
     EXPECT_EQ(box(), "DISPLAY/VERT SPD");
     EXPECT_EQ(slot(1), FIELD_VERT_SPD);
-    EXPECT_EQ(layout_get(1), FIELD_BUS_VOLTS);  // the store waits for the editor to close
+    EXPECT_EQ(layout_get(1), FIELD_VERT_SPD);  // stored with the change, the editor still open
 
     run_to(4.6);  // slot 5 now HDG, its id still being chosen
     EXPECT_EQ(field_editor_cursor_slot(), 5);

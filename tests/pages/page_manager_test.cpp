@@ -266,16 +266,24 @@ TEST_F(PageManagerTest, LeftPushWithoutFieldsStartsIdent)
     EXPECT_TRUE(dev_ident_active());
 }
 
-// Both buttons held in demonstration mode start the flight and the factory
-// layouts again, keeping DEMO MODE; outside demonstration mode nothing.
-TEST_F(PageManagerTest, BothButtonsResetTheDemonstration)
+// Both buttons held in demonstration mode start the demonstration flight
+// again and keep everything the user set; outside demonstration mode they do
+// nothing.
+TEST_F(PageManagerTest, BothButtonsResetTheDemonstrationAndKeepTheSettings)
 {
     for (int32_t demo : {2, 0}) {
+        SCOPED_TRACE(demo);
         start_instrument();
         param_set(PARAM_DEMO_MODE, demo);
         for (int i = 0; i < 100; ++i)
             demo_step();
         field_layout_set_slot(MODE_ATTITUDE, 0, 1, 22);
+        field_layouts_save();
+        param_set(PARAM_UI_STYLE, 2);
+        param_set(PARAM_USER_VIEW, 1);
+        field_layout_set_current(MODE_ATTITUDE, 1);
+        cal_set(17, 55);
+        const uint32_t generations[3] = {param_generation(), cal_generation(), layout_generation()};
         controls_set_right_pressed(1);
         control_passes(1);
         controls_set_left_pressed(1);
@@ -286,13 +294,18 @@ TEST_F(PageManagerTest, BothButtonsResetTheDemonstration)
         if (demo != 0) {
             EXPECT_EQ(demo_roll_get(), 0.0f);
             EXPECT_EQ(demo_alt_get(), 6000);
-            EXPECT_EQ(field_layout_slot(MODE_ATTITUDE, 0, 1), 16);
-            EXPECT_EQ(layout_get(1), 16);
         } else {
             EXPECT_NE(demo_roll_get(), 0.0f);
-            EXPECT_EQ(field_layout_slot(MODE_ATTITUDE, 0, 1), 22);
         }
+        EXPECT_EQ(field_layout_slot(MODE_ATTITUDE, 0, 1), 22);
+        EXPECT_EQ(layout_get(1), 22);
+        EXPECT_EQ(field_layout_current(MODE_ATTITUDE), 1);
+        EXPECT_EQ(param_get(PARAM_UI_STYLE), 2);
+        EXPECT_EQ(cal_get(17), 55);
         EXPECT_EQ(param_get(PARAM_DEMO_MODE), demo);
+        EXPECT_EQ(param_generation(), generations[0]) << "nothing stored";
+        EXPECT_EQ(cal_generation(), generations[1]);
+        EXPECT_EQ(layout_generation(), generations[2]);
     }
 }
 
