@@ -17,7 +17,7 @@ enum FlightValue : uint8_t {
     FV_TAS,              // knots
     FV_PRESSURE_ALT,     // feet, at 29.92 inches
     FV_VS,               // feet per minute
-    FV_SLIP,             // slip ball, positive to the right
+    FV_SLIP,             // the instrument's slip reading: ball right positive, FLIGHT_SLIP_AT_STOP at the tube's end
     FV_LOAD_FACTOR,      // g, 1 in level flight
     FV_AOA,              // degrees
     FV_OAT,              // degrees Celsius
@@ -42,6 +42,12 @@ struct FlightFrame {
     bool set_checked(FlightValue v, double x);
 };
 static_assert(FV_COUNT <= 32, "one presence bit per value");
+
+// The slip reading that puts the instrument's ball against the end of its
+// tube: the attitude page moves the ball 47 pixels for a reading of 7 and
+// stops it 42 pixels out. Each simulator's own ball is mapped onto this one
+// stop to stop, so a ball at a simulator's stop is at the instrument's.
+constexpr float FLIGHT_SLIP_AT_STOP = 42.0f * 7.0f / 47.0f;
 
 // 1 s of device ticks (10 ms each).
 constexpr uint32_t FLIGHT_INPUT_FRESH_TICKS = 100;

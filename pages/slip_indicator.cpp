@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "device/flight_input.h"
 #include "device/param_store.h"
 #include "device/sim_devices.h"
 #include "flightdata/demo_data.h"
@@ -29,6 +30,10 @@ constexpr int MARKER_RIGHT_X = 174;
 constexpr float SLIP_LIMIT = 10.0f;
 // Beyond this the ball rests against the end of the tube.
 constexpr float BALL_TRAVEL = 42.0f;
+// A flight simulator's ball at its stop is mapped onto this one's.
+static_assert(FLIGHT_SLIP_AT_STOP / 7.0f * 47.0f > BALL_TRAVEL - 0.001f &&
+                  FLIGHT_SLIP_AT_STOP / 7.0f * 47.0f < BALL_TRAVEL + 0.001f,
+              "the simulators' slip stop is the ball's stop");
 // At no slip the ball's centre is on column 161, midway between the two
 // marker lines (columns 146-147 and 174-175); the ball rests 42 columns
 // either side of that at the ends of the tube.

@@ -7,6 +7,16 @@ namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
+// FlightGear's slip-skid ball (/instrumentation/slip-skid-ball/indicated-slip-skid)
+// is ten times the lateral over the normal acceleration at the pilot, positive
+// with the ball to the LEFT: a right-rudder skid reads positive. Its Cessna's
+// ball turns 5.729 degrees a unit and stops at 9.3 degrees, so the end of the
+// tube is at 1.623; that is the instrument's stop, the other way round.
+constexpr double FGFS_SLIP_AT_STOP = 9.3 / 5.729;
+
+// The instrument's slip reading for FlightGear's ball.
+double slip_from_fgfs(double ball) { return -ball * (FLIGHT_SLIP_AT_STOP / FGFS_SLIP_AT_STOP); }
+
 }  // namespace
 
 bool plain_decimal(const char* text, size_t length, double* out) {
@@ -65,7 +75,10 @@ FgfsResult fgfs_generic_parse(const char* data, size_t length, FlightFrame& out)
         while (a < b && data[a] == ' ') ++a;
         while (b > a && data[b - 1] == ' ') --b;
         double v = 0.0;
-        if (plain_decimal(data + a, b - a, &v)) frame.set_checked(static_cast<FlightValue>(index), v);
+        if (plain_decimal(data + a, b - a, &v)) {
+            if (index == FV_SLIP) v = slip_from_fgfs(v);
+            frame.set_checked(static_cast<FlightValue>(index), v);
+        }
         ++index;
         field_start = i + 1;
     }

@@ -4,6 +4,8 @@
 // (roll, pitch, heading true and magnetic, IAS, TAS, pressure altitude,
 // vertical speed in feet per minute, slip ball, load factor, angle of attack,
 // OAT, latitude, longitude, track, ground speed, pressure setting, altitude).
+// FlightGear's slip ball reads positive with the ball to the left; it is
+// turned round and scaled stop to stop onto the instrument's.
 //
 // Every field is a plain decimal number ("-12.5", "3e2"); an empty field, a
 // word ("nan", "inf"), a hexadecimal number or a value outside its range is

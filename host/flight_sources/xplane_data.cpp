@@ -23,6 +23,17 @@ const Slot SLOTS[] = {
     {20, 2, FV_ALTITUDE},
 };
 constexpr int32_t SET_POSITION = 20;
+constexpr int32_t SET_PATHS = 18;
+constexpr int SLIP_FIELD = 7;
+
+// Set 18's slip is X-Plane's ball, in degrees: the angle of the felt
+// acceleration off the aircraft's vertical, against the stop at 8 degrees
+// (X-Plane's own note on its slip value, sim/flightmodel/misc/slip: "+/- 8
+// degrees", "atan2 of the side force vs the normal force"). Positive is taken
+// as the ball to the right, the instrument's sense: X-Plane's data-output
+// description does not state the sign, and programs that read the value take
+// it so.
+constexpr float XPLANE_SLIP_AT_STOP = 8.0f;
 constexpr int INDICATED_ALT_FIELD = 5;
 
 uint32_t le32(const uint8_t* p) {
@@ -54,7 +65,9 @@ XplaneResult xplane_data_parse(const uint8_t* data, size_t length, FlightFrame& 
         for (int f = 0; f < 8; ++f) field[f] = le_float(data + at + 4 + 4 * f);
         for (const Slot& s : SLOTS) {
             if (s.set != set || field[s.field] == UNUSED) continue;
-            frame.set_checked(s.value, field[s.field]);
+            float v = field[s.field];
+            if (set == SET_PATHS && s.field == SLIP_FIELD) v *= FLIGHT_SLIP_AT_STOP / XPLANE_SLIP_AT_STOP;
+            frame.set_checked(s.value, v);
         }
         if (set == SET_POSITION && field[INDICATED_ALT_FIELD] != UNUSED && std::isfinite(field[INDICATED_ALT_FIELD])) {
             have_indicated = true;

@@ -8,7 +8,8 @@
 //   6  atmosphere, aircraft: [1] outside air temperature C
 //   7  system pressures: [0] altimeter setting inHg
 //   17 pitch, roll, headings: [0] pitch, [1] roll, [2] true heading, [3] magnetic heading
-//   18 angle of attack, sideslip, paths: [0] alpha, [2] flight-path heading (track), [7] slip ball
+//   18 angle of attack, sideslip, paths: [0] alpha, [2] flight-path heading (track), [7] slip ball, degrees
+//      (its stop at 8 degrees mapped onto the instrument's, FLIGHT_SLIP_AT_STOP)
 //   20 latitude, longitude, altitude: [0] lat, [1] lon, [2] altitude ft MSL,
 //      [5] indicated altitude ft (on the simulator's altimeter setting)
 // Other sets are skipped. X-Plane writes -999 into the fields a set leaves

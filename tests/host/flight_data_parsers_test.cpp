@@ -29,7 +29,9 @@ TEST(FgfsGeneric, GoodLineGivesEveryValueInOrder) {
     EXPECT_FLOAT_EQ(f.value[FV_PITCH], 5.5f);
     EXPECT_FLOAT_EQ(f.value[FV_HEADING_MAG], 8.25f);
     EXPECT_FLOAT_EQ(f.value[FV_VS], 700.0f);
-    EXPECT_FLOAT_EQ(f.value[FV_SLIP], -0.25f);
+    // FlightGear's ball a quarter left: the instrument's a little over a
+    // seventh of the way to its stop, turned round.
+    EXPECT_FLOAT_EQ(f.value[FV_SLIP], static_cast<float>(0.25 * 5.729 / 9.3) * FLIGHT_SLIP_AT_STOP);
     EXPECT_FLOAT_EQ(f.value[FV_LATITUDE], 52.3f);
     EXPECT_FLOAT_EQ(f.value[FV_BARO], 29.92f);
     EXPECT_FLOAT_EQ(f.value[FV_ALTITUDE], 3010.0f);
@@ -131,7 +133,8 @@ TEST(XplaneData, SetsGiveTheirValues) {
     EXPECT_FLOAT_EQ(f.value[FV_HEADING_TRUE], 10.25f);
     EXPECT_FLOAT_EQ(f.value[FV_AOA], 4.6f);
     EXPECT_FLOAT_EQ(f.value[FV_TRACK], 12.0f);
-    EXPECT_FLOAT_EQ(f.value[FV_SLIP], -0.25f);
+    // A quarter of a degree left of X-Plane's 8 at the stop.
+    EXPECT_FLOAT_EQ(f.value[FV_SLIP], -0.25f / 8.0f * FLIGHT_SLIP_AT_STOP);
     EXPECT_FLOAT_EQ(f.value[FV_ALTITUDE], 3010.0f);
     // Indicated 3200 ft on 30.12 inches is the pressure altitude of 29.92 plus
     // the altimeter's correction between the two settings.

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "device/flight_input.h"
 #include "device/param_store.h"
 #include "device/sim_devices.h"
 #include "flightdata/demo_data.h"
@@ -33,6 +35,13 @@ std::string fgfs_line(double roll, double baro = 29.92) {
                   "10.00,115.00,%.2f,3010.0\n",
                   roll, baro);
     return line;
+}
+
+// The same line with the slip ball field set.
+std::string fgfs_line_with_slip(double slip) {
+    std::string line = fgfs_line(0.0);
+    const size_t at = line.find("-0.250");
+    return line.replace(at, 6, std::to_string(slip));
 }
 
 std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
@@ -181,6 +190,62 @@ TEST_F(FlightThroughHost, DemonstrationIsOffForTheRunAndItsResetIgnored) {
         }
     }
     EXPECT_NE(after[0], after[1]) << "the reset ran in both runs, or in neither";
+}
+
+// The slip ball's centre on the display, in columns from the middle of the
+// tube (negative left): the middle of the bright ball pixels on its middle
+// row, the two marker lines left out.
+double drawn_ball_offset() {
+    const Pixel* f = host_display_frame();
+    constexpr int kBallMiddleRow = 219;
+    double sum = 0;
+    int n = 0;
+    for (int x = 100; x < 222; ++x) {
+        if (x == 146 || x == 147 || x == 174 || x == 175) continue;
+        const Pixel p = f[x + SCREEN_W * kBallMiddleRow];
+        if (((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0) {
+            sum += x;
+            ++n;
+        }
+    }
+    return n > 0 ? sum / n - 160.5 : 999.0;
+}
+
+// A skid in each simulator's own terms reaches the instrument's ball on the
+// side the simulator's ball is on, as far along the tube: FlightGear's ball
+// reads positive to the left and stops at 1.623, X-Plane's is in degrees to
+// the right and stops at 8. A ball past a simulator's stop rests at the
+// instrument's. The ball travels 42 columns either way.
+TEST_F(FlightThroughHost, SkidMovesTheBallToTheSimulatorsSideAndShare) {
+    struct Row {
+        FlightDataKind kind;
+        float slip;   // the simulator's own value
+        double share; // of the way to the instrument's stop, right positive
+    };
+    static const Row rows[] = {
+        {FlightDataKind::FlightGear, 0.905f, -0.905 / 1.623},  // right rudder: FlightGear's ball left
+        {FlightDataKind::FlightGear, -0.5f, 0.5 / 1.623},
+        {FlightDataKind::FlightGear, -2.4f, 1.0},  // past its stop
+        {FlightDataKind::XPlane, 4.0f, 0.5},
+        {FlightDataKind::XPlane, -12.0f, -1.0},
+    };
+    for (const Row& r : rows) {
+        start(r.kind);
+        stream = [&]() {
+            if (r.kind == FlightDataKind::FlightGear) return bytes(fgfs_line_with_slip(r.slip));
+            XplanePacket p;
+            p.record(17, {2.0f, 0.0f, 10.0f, 8.0f}).record(18, {4.0f, 0.0f, 10.0f, 0.0f, -999, -999, -999, r.slip});
+            return p.bytes;
+        };
+        run_to(11000);  // past the start-up screen, the ball settled
+        const char* name = r.kind == FlightDataKind::FlightGear ? "FlightGear" : "X-Plane";
+        const double reading = std::clamp(r.share, -1.0, 1.0) * FLIGHT_SLIP_AT_STOP;
+        if (std::fabs(r.share) < 1.0) {
+            EXPECT_NEAR(dev_slip(), reading, 0.01) << name << " " << r.slip;
+        }
+        EXPECT_NEAR(drawn_ball_offset(), r.share * 42.0, 1.5) << name << " " << r.slip;
+        finish();
+    }
 }
 
 }  // namespace

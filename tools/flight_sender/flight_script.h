@@ -26,7 +26,7 @@ struct FlightState {
     double pitch = 2.0;          // degrees, nose up positive
     double vs_fpm = 0.0;
     double load_factor = 1.0;    // g
-    double slip = 0.0;           // ball deflection, balls (coordinated: 0)
+    double slip = 0.0;           // the ball's share of the way to the tube's end, right positive (coordinated: 0)
     double aoa = 4.0;            // degrees
     double oat_c = 9.0;
     double baro_inhg = 29.92;

@@ -13,6 +13,12 @@ namespace flight {
 
 namespace {
 
+// Each simulator's own slip ball at the end of its tube: FlightGear's reads
+// positive with the ball left and stops at 1.623 (its Cessna's ball: 9.3
+// degrees at 5.729 a unit); X-Plane's is in degrees, ball right positive, to 8.
+constexpr double FGFS_SLIP_AT_STOP = 9.3 / 5.729;
+constexpr double XPLANE_SLIP_AT_STOP = 8.0;
+
 // The properties this sender flies, as FlightGear names them.
 double property(const std::string& node, const FlightState& s, bool* known) {
     *known = true;
@@ -24,7 +30,7 @@ double property(const std::string& node, const FlightState& s, bool* known) {
     if (node == "/instrumentation/airspeed-indicator/true-speed-kt") return s.tas_kt;
     if (node == "/instrumentation/altimeter/pressure-alt-ft") return s.alt_ft;  // flown at 29.92
     if (node == "/velocities/vertical-speed-fps") return s.vs_fpm / 60.0;
-    if (node == "/instrumentation/slip-skid-ball/indicated-slip-skid") return s.slip;
+    if (node == "/instrumentation/slip-skid-ball/indicated-slip-skid") return -s.slip * FGFS_SLIP_AT_STOP;
     if (node == "/accelerations/pilot-g") return s.load_factor;
     if (node == "/orientation/alpha-deg") return s.aoa;
     if (node == "/environment/temperature-degc") return s.oat_c;
@@ -148,7 +154,7 @@ std::vector<uint8_t> xplane_packet(const FlightState& s) {
     const float atmosphere[8] = {fl(s.baro_inhg - s.alt_ft / 1000.0), fl(s.oat_c), fl(s.oat_c), 0.9f, 661.0f, 40.0f, NA, 32.17f};
     const float pressures[8] = {fl(s.baro_inhg), 0.0f, f, f, f, f, f, f};
     const float attitude[8] = {fl(s.pitch), fl(s.roll), fl(s.heading_true), fl(s.heading_mag()), NA, NA, NA, NA};
-    const float paths[8] = {fl(s.aoa), 0.0f, fl(s.heading_true), fl(s.vs_fpm / 101.27 / s.tas_kt * 57.3), NA, NA, NA, fl(s.slip)};
+    const float paths[8] = {fl(s.aoa), 0.0f, fl(s.heading_true), fl(s.vs_fpm / 101.27 / s.tas_kt * 57.3), NA, NA, NA, fl(s.slip * XPLANE_SLIP_AT_STOP)};
     const float position[8] = {fl(s.lat), fl(s.lon), fl(s.alt_ft), fl(s.alt_ft - 100.0), 0.0f, fl(s.alt_ft), fl(s.lat), fl(s.lon)};
     put_record(p, 3, speeds);
     put_record(p, 4, vvi);
