@@ -65,6 +65,32 @@ void gfx_blend_row_reference(Pixel* dst, const Pixel* image, const Pixel* under,
     }
 }
 
+namespace {
+
+// Clears the groups of eight pixels of [p, p + n) that hold something; n is
+// a multiple of eight.
+void clear_drawn_row(Pixel* p, int n) {
+    for (int i = 0; i < n; i += 8) {
+        uint64_t any = 0;
+        for (int k = 0; k < 8; k += 2) {
+            uint64_t pair = 0;
+            std::memcpy(&pair, p + i + k, sizeof pair);
+            any |= pair;
+        }
+        if (any != 0) std::memset(p + i, 0, 8 * sizeof(Pixel));
+    }
+}
+
+static_assert(SCREEN_W % 8 == 0, "rows are cleared in groups of eight pixels");
+
+// The row blended, then the image row cleared where it held something.
+void blend_row_clearing_portable(Pixel* dst, Pixel* image, const Pixel* under, int n) {
+    gfx_blend_row(dst, image, under, n);
+    clear_drawn_row(image, n);
+}
+
+}  // namespace
+
 #if ZR_HAVE_X86
 namespace {
 
@@ -93,7 +119,10 @@ __attribute__((target("avx2"))) inline __m256 channel8(__m256i px, __m256i pick)
     return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(px, pick));
 }
 
-__attribute__((target("avx2"))) void blend_row_avx2(Pixel* dst, const Pixel* image, const Pixel* under, int n) {
+// Clearing: the image row is cleared as it goes, written only where it
+// held something.
+template <bool Clearing>
+__attribute__((target("avx2"))) inline void blend_row_avx2_t(Pixel* dst, Pixel* image, const Pixel* under, int n) {
     // Byte shuffles that move channel c of each pixel to the low byte of its lane.
     const __m256i pick0 = _mm256_setr_epi8(0, -1, -1, -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1, 0, -1, -1, -1, 4,
                                            -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1);
@@ -113,8 +142,11 @@ __attribute__((target("avx2"))) void blend_row_avx2(Pixel* dst, const Pixel* ima
         const int zero_mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256())));
         if (zero_mask == 0xFF) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), und);
+            if (Clearing && !_mm256_testz_si256(img, img))  // transparent but not 0x00000000
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(image + i), _mm256_setzero_si256());
             continue;
         }
+        if (Clearing) _mm256_storeu_si256(reinterpret_cast<__m256i*>(image + i), _mm256_setzero_si256());
         const int full_mask =
             _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))));
         if (full_mask == 0xFF) {
@@ -134,7 +166,19 @@ __attribute__((target("avx2"))) void blend_row_avx2(Pixel* dst, const Pixel* ima
         const __m256i bytes = _mm256_packus_epi16(p01, p23);  // per half: c0 x4, c1 x4, c2 x4, c3 x4
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_shuffle_epi8(bytes, interleave));
     }
-    if (i < n) gfx_blend_row_reference(dst + i, image + i, under + i, n - i);
+    if (i < n) {
+        gfx_blend_row_reference(dst + i, image + i, under + i, n - i);
+        if (Clearing) std::fill(image + i, image + n, 0u);
+    }
+}
+
+__attribute__((target("avx2"))) void blend_row_avx2(Pixel* dst, const Pixel* image, const Pixel* under, int n) {
+    // The image is only read.
+    blend_row_avx2_t<false>(dst, const_cast<Pixel*>(image), under, n);
+}
+
+__attribute__((target("avx2"))) void blend_row_clearing_avx2(Pixel* dst, Pixel* image, const Pixel* under, int n) {
+    blend_row_avx2_t<true>(dst, image, under, n);
 }
 
 using RowBlender = void (*)(Pixel*, const Pixel*, const Pixel*, int);
@@ -146,9 +190,19 @@ RowBlender choose_row_blender() {
 
 const RowBlender s_row_blender = choose_row_blender();
 
+using ClearingBlender = void (*)(Pixel*, Pixel*, const Pixel*, int);
+
+ClearingBlender choose_clearing_blender() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? blend_row_clearing_avx2 : blend_row_clearing_portable;
+}
+
+const ClearingBlender s_clearing_blender = choose_clearing_blender();
+
 }  // namespace
 
 void gfx_blend_row(Pixel* dst, const Pixel* image, const Pixel* under, int n) { s_row_blender(dst, image, under, n); }
+#define ZR_CLEARING_BLENDER s_clearing_blender
 #else
 void gfx_blend_row(Pixel* dst, const Pixel* image, const Pixel* under, int n) {
     gfx_blend_row_reference(dst, image, under, n);
@@ -166,31 +220,14 @@ void gfx_blend_block(Pixel* dst, const Pixel* image, const Pixel* under, int str
 
 void gfx_wait() {}
 
-namespace {
-
-// Clears the groups of eight pixels of [p, p + n) that hold something; n is
-// a multiple of eight.
-void clear_drawn_row(Pixel* p, int n) {
-    for (int i = 0; i < n; i += 8) {
-        uint64_t any = 0;
-        for (int k = 0; k < 8; k += 2) {
-            uint64_t pair = 0;
-            std::memcpy(&pair, p + i + k, sizeof pair);
-            any |= pair;
-        }
-        if (any != 0) std::memset(p + i, 0, 8 * sizeof(Pixel));
-    }
-}
-
-static_assert(SCREEN_W % 8 == 0, "rows are cleared in groups of eight pixels");
-
-}  // namespace
+#ifndef ZR_CLEARING_BLENDER
+#define ZR_CLEARING_BLENDER blend_row_clearing_portable
+#endif
 
 void gfx_blend_screen_clearing(Pixel* dst, Pixel* overlay, const Pixel* under) {
     for (int y = 0; y < SCREEN_H; ++y) {
         const int row = SCREEN_W * y;
-        gfx_blend_row(dst + row, overlay + row, under + row, SCREEN_W);
-        clear_drawn_row(overlay + row, SCREEN_W);
+        ZR_CLEARING_BLENDER(dst + row, overlay + row, under + row, SCREEN_W);
     }
 }
 

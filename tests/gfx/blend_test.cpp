@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "gfx/blend.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,34 @@ TEST(BlendBlock, FastPathExhaustiveChannels) {
     gfx_blend_row(f2.data(), runs.data(), u2.data(), 64);
     gfx_blend_row_reference(r2.data(), runs.data(), u2.data(), 64);
     EXPECT_EQ(f2, r2);
+}
+
+// The end of a frame: the overlay over the background into the frame as
+// the block blend gives it, and the overlay left all 0x00000000, also where
+// it held a transparent pixel with colour bits; into the background itself
+// (flattening) as well. The overlay is sparse, as drawn ones are: clear
+// runs, lone pixels, transparent pixels with colour, partial and opaque ones.
+TEST(BlendBlock, BlendingTheScreenClearsTheOverlay) {
+    std::mt19937 rng(777);
+    std::vector<Pixel> overlay(SCREEN_PIXELS, 0), under(SCREEN_PIXELS);
+    for (Pixel& p : under) p = rng();
+    for (int i = 0; i < SCREEN_PIXELS; i += 1 + static_cast<int>(rng() % 29)) {
+        const uint32_t kind = rng() % 4;
+        overlay[static_cast<size_t>(i)] = kind == 0 ? (rng() & 0xFFFFFFu) : kind == 1 ? (rng() | 0xFF000000u) : rng();
+    }
+    for (bool into_under : {false, true}) {
+        std::vector<Pixel> ov = overlay, expected(SCREEN_PIXELS), dst = under;
+        gfx_blend_block(expected.data(), ov.data(), under.data(), SCREEN_W, SCREEN_H, 0, 0, SCREEN_W, SCREEN_H);
+        if (into_under)
+            gfx_blend_screen_clearing(dst.data(), ov.data(), dst.data());
+        else
+            gfx_blend_screen_clearing(dst.data(), ov.data(), under.data());
+        EXPECT_EQ(dst, expected) << (into_under ? "into the background" : "into the frame");
+        EXPECT_EQ(std::count(ov.begin(), ov.end(), 0u), SCREEN_PIXELS);
+    }
+    std::vector<Pixel> drawn = overlay;
+    gfx_clear_drawn(drawn.data());
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 0u), SCREEN_PIXELS);
 }
 
 }  // namespace
