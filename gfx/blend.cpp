@@ -155,9 +155,20 @@ __attribute__((target("avx2"))) inline void blend_row_avx2_t(Pixel* dst, Pixel* 
         }
         const __m256 t = _mm256_div_ps(_mm256_cvtepi32_ps(alpha), _mm256_set1_ps(255.0f));
         const __m256 u = _mm256_sub_ps(_mm256_set1_ps(1.0f), t);
-        const __m256i n0 = blend_channel8(channel8(und, pick0), channel8(img, pick0), u, t);
-        const __m256i n1 = blend_channel8(channel8(und, pick1), channel8(img, pick1), u, t);
-        const __m256i n2 = blend_channel8(channel8(und, pick2), channel8(img, pick2), u, t);
+        __m256i n0, n1, n2;
+        const __m256i black = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(und, black))) == 0xFF) {
+            // Over opaque black (the ground of most pages) the colour
+            // channels' first product is exactly 0, so the sum is the second
+            // product itself and truncating it is exact.
+            n0 = _mm256_cvttps_epi32(_mm256_mul_ps(t, channel8(img, pick0)));
+            n1 = _mm256_cvttps_epi32(_mm256_mul_ps(t, channel8(img, pick1)));
+            n2 = _mm256_cvttps_epi32(_mm256_mul_ps(t, channel8(img, pick2)));
+        } else {
+            n0 = blend_channel8(channel8(und, pick0), channel8(img, pick0), u, t);
+            n1 = blend_channel8(channel8(und, pick1), channel8(img, pick1), u, t);
+            n2 = blend_channel8(channel8(und, pick2), channel8(img, pick2), u, t);
+        }
         const __m256i n3 = blend_channel8(_mm256_cvtepi32_ps(_mm256_srli_epi32(und, 24)), _mm256_cvtepi32_ps(alpha), u, t);
         // Back to bytes: pack within each 128-bit half, then put each pixel's
         // four channels together.

@@ -98,20 +98,22 @@ struct TextBlends {
 
     explicit TextBlends(Pixel c) : colour(c) {}
 
-    Pixel over(Pixel p, int v) {
+    __attribute__((always_inline)) Pixel over(Pixel p, int v) {
         const size_t n = static_cast<size_t>(v);
-        if (p == 0) {
-            if (!clear_seen[n]) {
-                clear_seen[n] = true;
-                on_clear[n] = colour_blend(0, colour, COVERAGE_WEIGHT[v]);
-            }
-            return on_clear[n];
-        }
-        if (!seen[n] || under[n] != p) {
-            seen[n] = true;
-            under[n] = p;
-            result[n] = colour_blend(p, colour, COVERAGE_WEIGHT[v]);
-        }
+        if (p == 0) return clear_seen[n] ? on_clear[n] : first_on_clear(n);
+        return seen[n] && under[n] == p ? result[n] : first_over(p, n);
+    }
+
+    __attribute__((noinline)) Pixel first_on_clear(size_t n) {
+        clear_seen[n] = true;
+        on_clear[n] = colour_blend(0, colour, COVERAGE_WEIGHT[n]);
+        return on_clear[n];
+    }
+
+    __attribute__((noinline)) Pixel first_over(Pixel p, size_t n) {
+        seen[n] = true;
+        under[n] = p;
+        result[n] = colour_blend(p, colour, COVERAGE_WEIGHT[n]);
         return result[n];
     }
 };

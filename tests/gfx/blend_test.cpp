@@ -100,6 +100,13 @@ TEST(BlendBlock, FastPathExhaustiveChannels) {
         gfx_blend_row(fast.data(), image.data(), under.data(), n);
         gfx_blend_row_reference(ref.data(), image.data(), under.data(), n);
         for (int i = 0; i < n; ++i) ASSERT_EQ(fast[i], ref[i]) << "alpha " << alpha << " pixel " << i;
+        // Over opaque black, the ground of most pages, which has a shortcut
+        // of its own: every channel value.
+        std::vector<Pixel> on_black(256), black(256, 0xFF000000u), fb(256), rb(256);
+        for (uint32_t v = 0; v < 256; ++v) on_black[v] = static_cast<Pixel>(alpha) << 24 | v << 16 | (255 - v) << 8 | (v ^ 0x5Au);
+        gfx_blend_row(fb.data(), on_black.data(), black.data(), 256);
+        gfx_blend_row_reference(rb.data(), on_black.data(), black.data(), 256);
+        ASSERT_EQ(fb, rb) << "alpha " << alpha << " over black";
     }
     std::vector<Pixel> runs(64);
     for (int i = 0; i < 64; ++i) runs[i] = (i < 24 ? 0x00u : i < 48 ? 0xFFu : 0x80u) << 24 | 0x123456u;
