@@ -192,26 +192,83 @@ void airspeed_scale_draw(const FieldContext& c)
 
 // --- Altitude box -------------------------------------------------------------
 
+namespace {
+
+// Both boxes are drawn at ALT_BOX_X. The text runs from one column clear of
+// the body's left edge (right of the pointer notch) to the hundreds' right
+// edge.
+constexpr int ALT_BOX_X = 247, ALT_BOX_Y = 122;
+constexpr int ALT_TEXT_LEFT_NARROW = 263, ALT_TEXT_LEFT_WIDE = 255;
+constexpr int ALT_TEXT_RIGHT = 317;
+constexpr int ALT_TEXT_TOP = 124;
+constexpr int ALT_TEXT_GAP = 2; // between the thousands and the hundreds
+constexpr int32_t ALT_SHOWN_MAX = 999999;
+
+// Font sizes of the thousands and of the rest, largest first. Two large
+// digits and three of the usual small ones are wider than the inside of the
+// wide box, so its five digits take a smaller small font.
+struct AltFontPair {
+    int thousands, rest;
+};
+constexpr AltFontPair ALT_FONT_PAIRS[] = {{25, 20}, {25, 14}, {20, 14}, {17, 14}, {14, 14}};
+
+struct AltitudeText {
+    FieldSplitText split; // thousands without their sign
+    bool negative = false;
+    FontId thousands_font = 0;
+    FontId rest_font = 0; // also the minus sign's
+    int thousands_right = 0;
+};
+
+AltitudeText altitude_text_fit(int32_t alt, bool wide)
+{
+    alt = std::clamp(alt, -ALT_SHOWN_MAX, ALT_SHOWN_MAX);
+    AltitudeText t;
+    t.negative = alt < 0;
+    t.split = alt_text(std::abs(alt));
+    const int left = wide ? ALT_TEXT_LEFT_WIDE : ALT_TEXT_LEFT_NARROW;
+    for (const AltFontPair& p : ALT_FONT_PAIRS) {
+        t.thousands_font = font_for_size(p.thousands);
+        t.rest_font = font_for_size(p.rest);
+        t.thousands_right = ALT_TEXT_RIGHT - text_width(t.rest_font, t.split.rest) - ALT_TEXT_GAP;
+        const int sign = t.negative ? text_width(t.rest_font, "-") : 0;
+        if (t.thousands_right - text_width(t.thousands_font, t.split.thousands) - sign >= left)
+            break;
+    }
+    return t;
+}
+
+} // namespace
+
+bool altitude_box_wide(int32_t alt) { return alt < 0 || std::clamp(alt, 0, ALT_SHOWN_MAX) >= 10000; }
+
+void altitude_readout_draw(Pixel* overlay, int32_t alt)
+{
+    const bool wide = altitude_box_wide(alt);
+    sprite_at(overlay, wide ? SPRITE_ALT_BOX_WIDE : SPRITE_ALT_BOX_NARROW, ALT_BOX_X, ALT_BOX_Y);
+    const AltitudeText t = altitude_text_fit(alt, wide);
+    const int thousands_left = t.thousands_right - text_width(t.thousands_font, t.split.thousands);
+    if (t.negative)
+        text_shadowed_right(overlay, t.rest_font, thousands_left, ALT_TEXT_TOP, COLOUR_WHITE, "-");
+    text_shadowed_right(overlay, t.thousands_font, t.thousands_right, ALT_TEXT_TOP, COLOUR_WHITE, t.split.thousands);
+    text_shadowed_right(overlay, t.rest_font, ALT_TEXT_RIGHT, ALT_TEXT_TOP, COLOUR_WHITE, t.split.rest);
+}
+
 void altitude_box_draw(const FieldContext& c)
 {
     field_flag_alt_tape_shown();
-    Pixel* ov = c.overlay;
-    text_shadowed_centred(ov, font_for_size(10), 290, 114, c.label_colour, "ALT");
-    // The box follows the thousands of the frame before: the wide one from
-    // 10,000 ft.
-    s_tg.alt_box_wide = s_tg.alt_thousands >= 10;
-    sprite_at(ov, s_tg.alt_box_wide ? SPRITE_ALT_BOX_WIDE : SPRITE_ALT_BOX_NARROW, 247, 122);
-
-    const FontId big = font_for_size(25);
+    text_shadowed_centred(c.overlay, font_for_size(10), 290, 114, c.label_colour, "ALT");
     if (!demo_1() && !dev_air_data_valid()) {
-        draw_text(ov, SCREEN_W, SCREEN_H, big, 277, 122, COLOUR_WHITE, "---");
+        s_tg.alt_box_wide = false;
+        sprite_at(c.overlay, SPRITE_ALT_BOX_NARROW, ALT_BOX_X, ALT_BOX_Y);
+        draw_text(c.overlay, SCREEN_W, SCREEN_H, font_for_size(25), 277, 122, COLOUR_WHITE, "---");
         return;
     }
+    // The box is chosen from the altitude it shows, so that its text always
+    // has the room it needs.
     const int32_t alt = demo_1() ? demo_indicated_alt_get() : dev_indicated_alt();
-    const FieldSplitText t = alt_text(alt);
-    s_tg.alt_thousands = std::abs(std::clamp(alt, -999999, 999999)) / 1000;
-    text_shadowed_right(ov, big, 279, 124, COLOUR_WHITE, t.thousands);
-    text_shadowed_right(ov, font_for_size(20), 317, 124, COLOUR_WHITE, t.rest);
+    s_tg.alt_box_wide = altitude_box_wide(alt);
+    altitude_readout_draw(c.overlay, alt);
 }
 
 // --- Angle of attack ----------------------------------------------------------

@@ -20,8 +20,7 @@ struct TapesGauges {
     float arc104[AIRSPEED_ROWS] = {};
     int32_t ias_shown = 0;     // knots or miles per hour, 0 below 35
     bool ias_flying = false;   // above VSO
-    int32_t alt_thousands = 0; // of the altitude last drawn
-    bool alt_box_wide = false; // the box for 10,000 ft and above
+    bool alt_box_wide = false; // the altitude shown takes the wide box
     int32_t vs_shown = 0;      // feet per minute
 };
 
@@ -49,6 +48,17 @@ enum class AirspeedBand : uint8_t {
 AirspeedBand airspeed_band(int32_t v, const AirspeedLimits& lim, bool flying, int32_t airspeed);
 // The row for speed v carries the white flap mark (VSO + 2 <= v <= VFE).
 bool airspeed_flap_row(int32_t v, const AirspeedLimits& lim);
+
+// The box an altitude takes: the wide one from 10,000 ft, and below 0, where
+// the minus sign needs the room.
+bool altitude_box_wide(int32_t alt);
+// The altitude box's picture and text for an altitude in feet: the thousands
+// in the large font (with a minus sign in the small font before them below
+// 0), the hundreds and tens in the small one, right-aligned inside the box.
+// The fonts are the largest pair whose text fits inside the box, clear of its
+// pointer notch: the narrow box's four digits and the wide box's signed ones
+// take the usual pair, the wide box's five digits a smaller small font.
+void altitude_readout_draw(Pixel* overlay, int32_t alt);
 
 void airspeed_scale_draw(const FieldContext& c);
 void altitude_box_draw(const FieldContext& c);

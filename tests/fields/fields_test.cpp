@@ -272,8 +272,8 @@ TEST_F(FieldsTest, GPointerOffsets)
     EXPECT_FLOAT_EQ(g_pointer_offset(2.0f), 0.0f);
 }
 
-// The altitude box turns wide the frame after the altitude reaches 10,000
-// ft, and the right G gauge moves 9 pixels left to clear it.
+// The altitude box turns wide in the frame the altitude reaches 10,000 ft,
+// and the right G gauge moves 9 pixels left to clear it.
 TEST_F(FieldsTest, WideAltitudeBoxMovesTheRightGauge)
 {
     layout_only(MODE_ATTITUDE, {{6, FIELD_BARO_ALT}, {8, FIELD_G_LOAD_RIGHT}});
@@ -289,9 +289,6 @@ TEST_F(FieldsTest, WideAltitudeBoxMovesTheRightGauge)
     for (int i = 0; i < 20000 && demo_indicated_alt_get() < 10000; ++i)
         demo_step();
     ASSERT_GE(demo_indicated_alt_get(), 10000);
-    draw_fields(); // still narrow: the thousands of the frame before
-    EXPECT_FALSE(tapes_gauges_state().alt_box_wide);
-    EXPECT_EQ(at(ov, 256, 140), MARK);
     draw_fields();
     EXPECT_TRUE(tapes_gauges_state().alt_box_wide);
     EXPECT_EQ(at(ov, 247, 140), MARK); // now it ends on column 247
