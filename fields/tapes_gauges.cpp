@@ -95,6 +95,20 @@ AirspeedLimits airspeed_limits_read()
     return l;
 }
 
+AirspeedLimits airspeed_limits_mph(const AirspeedLimits& knots)
+{
+    auto mph = [](int32_t kt) { return clamp_to_int(static_cast<float>(kt) * KNOTS_TO_MPH, -1.0e6f, 1.0e6f); };
+    AirspeedLimits l;
+    l.vso = mph(knots.vso);
+    l.vs1 = mph(knots.vs1);
+    l.vfe = mph(knots.vfe);
+    l.vno = mph(knots.vno);
+    l.vne = mph(knots.vne);
+    l.vmc = mph(knots.vmc);
+    l.vyse = mph(knots.vyse);
+    return l;
+}
+
 AirspeedBand airspeed_band(int32_t v, const AirspeedLimits& lim, bool flying, int32_t airspeed)
 {
     if (v < lim.vs1 + 2)
@@ -125,7 +139,8 @@ void airspeed_scale_draw(const FieldContext& c)
     int32_t ias = clamp_to_int(raw, -1000.0f, 1000.0f);
     if (ias < IAS_MIN_SHOWN)
         ias = 0;
-    const AirspeedLimits lim = airspeed_limits_read();
+    // The bands and marks in the unit the speed is shown in.
+    const AirspeedLimits lim = mph ? airspeed_limits_mph(airspeed_limits_read()) : airspeed_limits_read();
     s_tg.ias_shown = ias;
     s_tg.ias_flying = ias > lim.vso;
 

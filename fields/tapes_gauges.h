@@ -29,13 +29,18 @@ void airspeed_scale_init();
 // The trend arc's vertical speed back to 0.
 void vs_trend_reset();
 
-// The airspeed limits in knots, made monotonic from the top (VNE >= VNO >=
+// The airspeed limits in knots (the installer's IAS items are in knots
+// whatever IAS UNITS says), made monotonic from the top (VNE >= VNO >=
 // VFE >= VS1 >= VSO), and the two extra marks (0 = absent).
 struct AirspeedLimits {
     int32_t vso = 50, vs1 = 60, vfe = 100, vno = 150, vne = 175;
     int32_t vmc = 0, vyse = 0;
 };
 AirspeedLimits airspeed_limits_read();
+// The same limits in statute miles per hour, converted as the airspeed is
+// (multiplied and truncated), so that a speed at a limit in knots is at the
+// limit in miles per hour too.
+AirspeedLimits airspeed_limits_mph(const AirspeedLimits& knots);
 
 enum class AirspeedBand : uint8_t {
     STALL_GREY, // below VS1 + 2 while not flying (or no airspeed)

@@ -1,6 +1,6 @@
 // The large fields of the attitude page at the edges of what they show: the
 // altitude box for every altitude around its box changes, in both font
-// families.
+// families; the airspeed bands at their limits in either unit.
 #include "fields/tapes_gauges.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +190,63 @@ TEST_F(TapesGaugesTest, TrendPointerClearsTheAltitudeBox)
             });
             EXPECT_TRUE(covered == trend.end()) << "the trend arc over the box at " << covered->x << "," << covered->y;
             field_layouts_reset();
+        }
+    }
+}
+
+// The airspeed readout takes the colour of the band it is in, whichever
+// unit it is shown in: the installer's limits (knots) are converted with the
+// speed. Around every limit of the factory settings (VSO 50, VS1 60, VNO
+// 150, VNE 175 kt); the readout reads the band two units above the speed.
+TEST_F(TapesGaugesTest, AirspeedBandsInTheUnitShown)
+{
+    constexpr Pixel WHITE = 0xFFFFFFFF, RED = 0xFFFF0000, YELLOW = 0xFFFFFF00;
+    struct Row {
+        float knots;
+        Pixel readout;
+    };
+    static const Row rows[] = {
+        {55.0f, RED},     // flying, below VS1
+        {59.0f, RED},
+        {60.0f, WHITE},   // green from VS1
+        {100.0f, WHITE},
+        {148.0f, WHITE},
+        {150.0f, YELLOW}, // from VNO
+        {160.0f, YELLOW},
+        {173.0f, YELLOW},
+        {175.0f, RED},    // beyond VNE
+        {190.0f, RED},
+    };
+    RunSources sources;
+    sources.flight_data = true;
+    run_sources_set(sources);
+    param_set(PARAM_DEMO_MODE, 0);
+    for (int32_t units : {0, 1}) {
+        param_set(PARAM_IAS_UNITS, units);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << r.knots << " kt, IAS UNITS " << units);
+            FlightFrame f;
+            f.set_checked(FV_IAS, r.knots);
+            flight_input_update(f, dev_ticks());
+            Surface ov = blank(), bg = blank();
+            FieldContext c;
+            c.overlay = ov.data();
+            c.background = bg.data();
+            airspeed_scale_draw(c);
+            // The readout's colour: the hue of its bright pixels.
+            int white = 0, red = 0, yellow = 0;
+            for (int y = 126; y <= 150; ++y)
+                for (int x = 4; x <= 52; ++x) {
+                    const Pixel p = ov[static_cast<size_t>(x + SCREEN_W * y)];
+                    const bool r_on = ((p >> 16) & 0xFF) > 0xC0, g_on = ((p >> 8) & 0xFF) > 0xC0, b_on = (p & 0xFF) > 0xC0;
+                    const bool g_off = ((p >> 8) & 0xFF) < 0x40, b_off = (p & 0xFF) < 0x40;
+                    white += r_on && g_on && b_on;
+                    red += r_on && g_off && b_off;
+                    yellow += r_on && g_on && b_off;
+                }
+            const int shown = std::max({white, red, yellow});
+            ASSERT_GT(shown, 20);
+            EXPECT_EQ(shown == white ? WHITE : shown == red ? RED : YELLOW, r.readout);
         }
     }
 }
