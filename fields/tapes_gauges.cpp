@@ -352,12 +352,15 @@ void g_gauge_draw(const FieldContext& c, bool right)
 {
     const float g = demo_1() ? demo_g_get() : dev_load_factor();
     const float o = g_pointer_offset(g);
+    // Red at a limit, yellow from 80 % of it: the G shown, whether or not
+    // its alert has been acknowledged.
     Pixel colour = G_NORMAL;
     int pointer = SPRITE_BALL_WHITE;
-    if (alert_get(ALERT_G_LIMIT)) {
+    const int32_t stage = g_alert_stage(finite_or_zero(g));
+    if (stage >= 3) {
         colour = RED;
         pointer = SPRITE_BALL_RED;
-    } else if (alert_get(ALERT_G_CAUTION) || alert_get(ALERT_G_CAUTION_2)) {
+    } else if (stage >= 1) {
         colour = YELLOW;
         pointer = SPRITE_BALL_AMBER;
     }

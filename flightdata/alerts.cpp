@@ -163,6 +163,16 @@ AlertInputs alert_inputs_read()
 }
 
 bool g_level(int32_t level) { return g_level_of(alert_inputs_read().g, level); }
+
+int32_t g_alert_stage(float g)
+{
+    if (param_get(PARAM_G_ALERT) == 0)
+        return 0;
+    int32_t stage = 0;
+    while (stage < 3 && g_level_of(g, stage + 1))
+        ++stage;
+    return stage;
+}
 bool aoa_level(int32_t level) { return aoa_level_of(alert_inputs_read(), level); }
 bool roll_beyond(RollSide side) { return roll_beyond_of(alert_inputs_read(), side); }
 

@@ -67,6 +67,10 @@ bool alert_latch_get(int32_t latch);
 // Threshold tests. Load factor: level 1 at 0.8 of the limits, 2 at 0.9, 3 at
 // or beyond them.
 bool g_level(int32_t level);
+// The highest load-factor stage a G reading has reached (0 none, 1 to 3 as
+// g_level), 0 while "G ALERT" is off: the G gauge's colour. It follows the
+// G itself, so an acknowledged alert still shows a high G as high.
+int32_t g_alert_stage(float g);
 // Angle of attack: level 1 at a fraction of 0.8, 2 at 0.9, 3 at 1.0. False
 // when there is no angle of attack to test.
 bool aoa_level(int32_t level);

@@ -20,6 +20,10 @@
 #include "gfx/font.h"
 #include "gfx/sprites.h"
 #include "host/app_init.h"
+#include "flightdata/alerts.h"
+#include "device/controls.h"
+#include "pages/page_manager.h"
+#include "tests/support/control_passes.h"
 #include "frame/page_framework.h"
 #include "setup/startup_screen.h"
 
@@ -249,6 +253,53 @@ TEST_F(TapesGaugesTest, AirspeedBandsInTheUnitShown)
             EXPECT_EQ(shown == white ? WHITE : shown == red ? RED : YELLOW, r.readout);
         }
     }
+}
+
+// The G gauge's colour follows the G it shows: amber from 80 % of a limit,
+// red at it. Acknowledging the alert with the knob silences it; the gauge
+// still shows 1.7 g as high.
+TEST_F(TapesGaugesTest, GGaugeColourFollowsTheLoadFactor)
+{
+    constexpr Pixel NORMAL = 0xFFD0B04E, AMBER = 0xFFFFFF00, RED = 0xFFFF0000;
+    RunSources sources;
+    sources.flight_data = true;
+    run_sources_set(sources);
+    param_set(PARAM_DEMO_MODE, 0);
+    param_set(PARAM_G_ALERT, 1);
+    ASSERT_EQ(param_get(PARAM_G_POS_LIM), 2);
+    field_current_set_slot(MODE_ATTITUDE, 0, FIELD_G_LOAD_LEFT);
+    Surface frame = blank();
+    auto fly = [&](float g) {
+        FlightFrame f;
+        f.set_checked(FV_LOAD_FACTOR, g);
+        flight_input_update(f, dev_ticks());
+        control_passes(10);
+        render_frame(frame.data());
+        // The colour of most of the gauge's scale (the pointer covers some).
+        int counts[3] = {};
+        for (int k = 0; k <= 6; ++k)
+            for (int y : {140 - 8 * k, 140 + 8 * k})
+                for (int x = 65; x <= 75; ++x) {
+                    const Pixel p = frame[static_cast<size_t>(x + SCREEN_W * y)];
+                    counts[0] += p == NORMAL;
+                    counts[1] += p == AMBER;
+                    counts[2] += p == RED;
+                }
+        const int most = std::max({counts[0], counts[1], counts[2]});
+        return most == counts[0] ? NORMAL : most == counts[1] ? AMBER : RED;
+    };
+    EXPECT_EQ(fly(1.0f), NORMAL);
+    EXPECT_EQ(fly(1.7f), AMBER);
+    ASSERT_TRUE(alert_active_get());
+    control_click(controls_set_knob_pushed);
+    EXPECT_FALSE(alert_active_get());
+    EXPECT_EQ(fly(1.7f), AMBER);
+    EXPECT_FALSE(alert_active_get());
+    EXPECT_EQ(fly(2.1f), RED);
+    EXPECT_EQ(fly(-1.7f), AMBER); // the negative limit is -2 g
+    EXPECT_EQ(fly(1.0f), NORMAL);
+    param_set(PARAM_G_ALERT, 0); // no G alert: no colours either
+    EXPECT_EQ(fly(2.1f), NORMAL);
 }
 
 } // namespace
