@@ -315,7 +315,9 @@ void dispatch(int32_t e)
         return;
     }
 
-    if (display_mode() == MODE_ATTITUDE && alert_active_get() && e == EV_KNOB_PUSH) {
+    // A push acknowledges an alert only where its banner can be seen: the
+    // full-screen view shows none, and its push keeps its own use there.
+    if (display_mode() == MODE_ATTITUDE && current_layout_has_fields() && alert_active_get() && e == EV_KNOB_PUSH) {
         alert_acknowledge();
         return;
     }

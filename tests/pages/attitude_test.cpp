@@ -24,6 +24,7 @@
 #include "pages/page_manager.h"
 #include "pages/slip_indicator.h"
 #include "setup/startup_screen.h"
+#include "xpdr/xpdr_control.h"
 #include "tests/support/control_passes.h"
 #include "tests/support/golden.h"
 
@@ -347,6 +348,36 @@ TEST_F(AttitudeTest, AlertsRunOnlyWithFields)
     attitude_frame(frame.data(), 0, false);
     EXPECT_TRUE(alert_active_get());
     EXPECT_TRUE(alert_get(ALERT_G_LIMIT));
+}
+
+// The full-screen view shows no alert, so a knob push there is not spent on
+// one: with an alert standing from a layout with fields, the push on the
+// full-screen view opens the transponder entry and the alert stays; back on
+// the layout its banner shows again and the push acknowledges it.
+TEST_F(AttitudeTest, AlertAcknowledgedOnlyWhereItShows)
+{
+    param_set(PARAM_G_ALERT, 1);
+    param_set(PARAM_G_POS_LIM, 0); // the device's 0.2 g is beyond it
+    param_set(PARAM_DEMO_MODE, 0);
+    ASSERT_EQ(param_get_byte(PARAM_SERIAL_2), 1); // the transponder's control head
+    frame_tick();
+    ASSERT_TRUE(alert_active_get());
+
+    field_layout_set_current(MODE_ATTITUDE, 3);
+    ASSERT_FALSE(current_layout_has_fields());
+    frame_tick();
+    control_click(controls_set_knob_pushed);
+    EXPECT_TRUE(alert_active_get());
+    EXPECT_TRUE(xpdr_page_is_open());
+    control_click(controls_set_left_pressed); // DONE
+    ASSERT_TRUE(nothing_modal_open());
+
+    field_layout_set_current(MODE_ATTITUDE, 0);
+    frame_tick();
+    ASSERT_TRUE(alert_active_get());
+    control_click(controls_set_knob_pushed);
+    EXPECT_FALSE(alert_active_get());
+    EXPECT_TRUE(nothing_modal_open());
 }
 
 // The demonstration pulls up until the load factor passes 0.8 of the 2 g
