@@ -136,12 +136,11 @@ void wait_ms(uint32_t ms)
         s_dev.sleep_hook(ms);
 }
 
-float ias_ramp_step()
+void ias_ramp_step()
 {
     s_dev.ias_ramp += s_dev.ias_direction * 0.1f;
     if (std::fabs(s_dev.ias_ramp) > 200.0f)
         s_dev.ias_direction = -s_dev.ias_direction;
-    return s_dev.ias_ramp;
 }
 
 // The transponder's side of a ground-test request: the answer a second
@@ -217,7 +216,7 @@ Vec3 accel_reading()
     return Vec3{-std::sin(p), std::cos(p) * std::sin(r), std::cos(p) * std::cos(r)};
 }
 
-uint32_t vibe_step(VibeChannel& ch, uint32_t* out_max)
+void vibe_step(VibeChannel& ch)
 {
     int32_t level = ch.level + (dev_random() % 20) - 10;
     if (level < 0)
@@ -227,10 +226,16 @@ uint32_t vibe_step(VibeChannel& ch, uint32_t* out_max)
     ch.level = level;
     if (level > ch.max)
         ch.max = level;
+}
+
+uint32_t vibe_read(const VibeChannel& ch, uint32_t* out_max)
+{
     if (out_max != nullptr)
         *out_max = static_cast<uint32_t>(ch.max);
-    return static_cast<uint32_t>(level);
+    return static_cast<uint32_t>(ch.level);
 }
+
+void gyro_cal_step();
 
 void xpdr_log(XpdrCommand command, int32_t value, const char* text = nullptr)
 {
@@ -269,6 +274,14 @@ void dev_tick_advance(uint32_t units)
     if (s_dev.turn_rate != 0.0f)
         dev_heading_sim_turn(s_dev.turn_rate * static_cast<float>(units) / 100.0f);
     ground_test_follow();
+    // What the devices do as time passes, once a frame tick: whoever reads
+    // them and however often, they read the same.
+    ias_ramp_step();
+    gyro_cal_step();
+    if (s_dev.vibe_flag != 0) {
+        vibe_step(s_dev.vibe_accel);
+        vibe_step(s_dev.vibe_gyro);
+    }
 }
 uint32_t dev_ticks() { return s_dev.ticks; }
 
@@ -478,8 +491,8 @@ float dev_density_alt()
 }
 
 int32_t dev_measured_alt() { return 1000; }
-float dev_ias() { return flight_data() ? reading(FV_IAS) : ias_ramp_step(); }
-float dev_tas() { return flight_data() ? reading(FV_TAS) : ias_ramp_step() + 5.0f; }
+float dev_ias() { return flight_data() ? reading(FV_IAS) : s_dev.ias_ramp; }
+float dev_tas() { return flight_data() ? reading(FV_TAS) : s_dev.ias_ramp + 5.0f; }
 float dev_vs() { return flight_data() ? reading(FV_VS) : 500.0f; }
 float dev_aoa() { return flight_data() ? reading(FV_AOA) : 15.0f; }
 float dev_oat() { return flight_data() ? reading(FV_OAT) : 20.0f; }
@@ -569,7 +582,9 @@ void gyro_enter(int32_t state)
 void dev_gyro_cal_start() { gyro_enter(GYRO_CAL_STABILISE); }
 void dev_gyro_cal_reset() { gyro_enter(GYRO_CAL_RESETTING); }
 
-int32_t dev_gyro_cal_step()
+namespace {
+
+void gyro_cal_step()
 {
     switch (s_dev.gyro_state) {
     case GYRO_CAL_STABILISE:
@@ -594,8 +609,9 @@ int32_t dev_gyro_cal_step()
     default: // idle, complete and failed stay
         break;
     }
-    return s_dev.gyro_state;
 }
+
+} // namespace
 
 int32_t dev_gyro_cal_state() { return s_dev.gyro_state; }
 int32_t dev_gyro_cal_percent() { return s_dev.gyro_count * 100 / k_gyro_steps_full; }
@@ -609,8 +625,8 @@ void dev_vibe_stop()
     s_dev.vibe_gyro = VibeChannel{};
 }
 
-uint32_t dev_vibe_accel(uint32_t* out_max) { return vibe_step(s_dev.vibe_accel, out_max); }
-uint32_t dev_vibe_gyro(uint32_t* out_max) { return vibe_step(s_dev.vibe_gyro, out_max); }
+uint32_t dev_vibe_accel(uint32_t* out_max) { return vibe_read(s_dev.vibe_accel, out_max); }
+uint32_t dev_vibe_gyro(uint32_t* out_max) { return vibe_read(s_dev.vibe_gyro, out_max); }
 
 // --- Transponder interface -------------------------------------------------
 

@@ -21,7 +21,12 @@ using DevSleepHook = void (*)(uint32_t ms);
 void dev_set_sleep_hook(DevSleepHook hook);
 
 void dev_init();                       // IDENT 0, transponder mode 2, squawk 1200; every variable to its start value
-void dev_tick_advance(uint32_t units = 2); // tick counter += units (10 ms units; 2 per 20 ms frame tick)
+// The devices' clock, called by the host once a frame tick with 2: tick
+// counter += units (10 ms units), the steady turn for that time, and one step
+// of everything else that moves with time (the airspeed ramp, the gyro
+// calibration, the vibration levels, the transponder's answer). Every other
+// device function only reads.
+void dev_tick_advance(uint32_t units = 2);
 uint32_t dev_ticks();                  // the tick counter, 10 ms units
 int32_t dev_warmup_left();             // gyro warm-up seconds left: 20 down to 0 over the first 200 s
 void dev_pause(uint32_t n);            // waits n x 10 ms through the host's hook
@@ -129,8 +134,8 @@ float dev_pressure_alt();              // correction(2992) + 8200 = 8191 feet
 int32_t dev_indicated_alt();           // correction(baro setting) + 8200 feet
 float dev_density_alt();               // indicated altitude + 1000 feet
 int32_t dev_measured_alt();            // 1000 feet
-float dev_ias();                       // one step of the shared airspeed ramp; knots
-float dev_tas();                       // one step of the same ramp, + 5 knots
+float dev_ias();                       // the airspeed ramp, knots
+float dev_tas();                       // the same ramp + 5 knots
 float dev_vs();                        // 500 feet per minute
 float dev_aoa();                       // 15.0
 float dev_oat();                       // 20.0 degrees Celsius
@@ -182,10 +187,15 @@ enum : int32_t {
 };
 void dev_gyro_cal_start();             // state 1
 void dev_gyro_cal_reset();             // state 6
-int32_t dev_gyro_cal_step();           // advances and returns the state
-int32_t dev_gyro_cal_state();          // the state without advancing it
+// The calibration moves on with every frame tick: in state 1 each tick
+// counts, and the 51st goes to state 2; in state 2 the 201st increments the
+// run count and goes to state 3, or to 5 on every third run; in state 3 the
+// 51st goes to 4; 6 goes to 0; 0, 4 and 5 stay.
+int32_t dev_gyro_cal_state();
 int32_t dev_gyro_cal_percent();        // count x 100 / 200
 
+// While the monitor flag is set, each frame tick moves both levels by -10 to
+// +9 (limited to 0..100).
 void dev_vibe_start(int32_t flag);
 void dev_vibe_stop();                  // clears the flag and the levels
 uint32_t dev_vibe_accel(uint32_t* out_max); // level 0..100; the peak so far into out_max when given

@@ -10,19 +10,6 @@
 
 static DemoState s_demo;
 
-namespace {
-
-// The vertical-speed filter: a lag of 200 steps on the pitch. Shared by the
-// frame step and the getter, which both advance it.
-int32_t vs_filter_step()
-{
-    float l = s_demo.vs_acc / 200.0f;
-    s_demo.vs_acc += s_demo.demo_pitch - l;
-    return static_cast<int32_t>(lroundf(l * 180.0f));
-}
-
-} // namespace
-
 void demo_init() { s_demo = DemoState{}; }
 
 void demo_reset()
@@ -30,6 +17,7 @@ void demo_reset()
     s_demo.demo_roll = 0.0f;
     s_demo.demo_pitch = 0.0f;
     s_demo.vs_acc = 0.0f;
+    s_demo.demo_vs_fpm = 0;
     s_demo.g_acc = 0.0f;
     s_demo.demo_g = 0.0f;
     s_demo.demo_alt_ft = 6000;
@@ -48,8 +36,12 @@ void demo_step()
     d.demo_g = d.g_acc / 40.0f;
     d.g_acc += (d.demo_pitch / 12.0f + 1.0f) - d.demo_g;
 
-    // Altitude from the filtered vertical speed, kept inside 5000..15000 ft.
-    int32_t v = vs_filter_step();
+    // The vertical speed lags the pitch by about 200 frames; the altitude
+    // follows it, kept inside 5000..15000 ft.
+    const float l = d.vs_acc / 200.0f;
+    d.vs_acc += d.demo_pitch - l;
+    d.demo_vs_fpm = static_cast<int32_t>(lroundf(l * 180.0f));
+    const int32_t v = d.demo_vs_fpm;
     d.demo_alt_ft += (v / 100) * d.alt_dir;
     if (d.demo_alt_ft > 15000) {
         d.demo_alt_ft = 15000;
@@ -68,6 +60,19 @@ void demo_step()
         d.pitch_dir = -1;
     else if (d.demo_pitch < -5.0f && d.pitch_dir == -1)
         d.pitch_dir = 1;
+
+    // The ball follows a fifth of the roll with a lag of about 10 frames.
+    d.demo_slip = d.slip_acc / 10.0f;
+    d.slip_acc += d.demo_roll / 5.0f - d.demo_slip;
+
+    // The route: the waypoint 0.002 nm closer, then the route starts again.
+    d.demo_distance_nm -= 0.002f;
+    if (d.demo_distance_nm < 0.0f)
+        d.demo_distance_nm = 20.0f;
+
+    // The track creeps towards the heading bug, the short way round.
+    const float off_bug = wrap180(d.demo_track - heading_bug_deg());
+    d.demo_track = wrap360(d.demo_track - 0.01f * off_bug);
 }
 
 int32_t demo_mode_in_force() { return run_flight_data_given() ? 0 : param_get_byte(PARAM_DEMO_MODE); }
@@ -79,7 +84,7 @@ bool demo_nav_in_use() { return demo_mode_in_force() != 0 && !run_gps_source_giv
 float demo_roll_get() { return s_demo.demo_roll; }
 float demo_pitch_get() { return s_demo.demo_pitch; }
 float demo_g_get() { return s_demo.demo_g; }
-int32_t demo_vs_get() { return vs_filter_step(); }
+int32_t demo_vs_get() { return s_demo.demo_vs_fpm; }
 int32_t demo_alt_get() { return s_demo.demo_alt_ft; }
 
 int32_t demo_baro_correction(float inhg)
@@ -95,32 +100,16 @@ int32_t demo_indicated_alt_get() { return s_demo.demo_alt_ft + demo_baro_correct
 
 float demo_airspeed_get() { return 100.0f - 4.0f * s_demo.demo_pitch; }
 
-float demo_slip_get()
-{
-    float r = s_demo.slip_acc / 10.0f;
-    s_demo.slip_acc += s_demo.demo_roll / 5.0f - r;
-    return r;
-}
+float demo_slip_get() { return s_demo.demo_slip; }
 
 float demo_aoa_get() { return demo_mode_in_force() == 1 ? s_demo.demo_pitch : dev_pitch(); }
 
-float demo_distance_get()
-{
-    s_demo.demo_distance_nm -= 0.002f;
-    if (s_demo.demo_distance_nm < 0.0f)
-        s_demo.demo_distance_nm = 20.0f; // the route starts again
-    return s_demo.demo_distance_nm;
-}
+float demo_distance_get() { return s_demo.demo_distance_nm; }
 
 float demo_ground_speed_get() { return 155.0f; }
 float demo_xte_get() { return -0.5f; }
 
-float demo_track_get()
-{
-    float d = wrap180(s_demo.demo_track - heading_bug_smoothed_read());
-    s_demo.demo_track = wrap360(s_demo.demo_track - 0.01f * d);
-    return s_demo.demo_track;
-}
+float demo_track_get() { return s_demo.demo_track; }
 
 float demo_desired_track_get() { return 24.0f; }
 float demo_bearing_get() { return 16.0f; }

@@ -1,8 +1,9 @@
 // The demonstration flight: a slowly rocking, climbing and descending
 // aircraft whose altitude, vertical speed, load factor, airspeed and slip
 // follow from its motion, and a fixed route for the navigation fields.
-// Advanced once per rendered frame; readers call the getters in place of
-// the device and link values when DEMO MODE asks for it.
+// The host advances it once a frame (demo_step); the getters only read, so
+// what a page shows never depends on who else read it. Readers call them in
+// place of the device and link values when DEMO MODE asks for it.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,11 @@ struct DemoState {
     int32_t alt_dir = 1;
     int32_t demo_alt_ft = 6000;
     float vs_acc = 0.0f;       // vertical-speed filter accumulator
+    int32_t demo_vs_fpm = 0;   // feet per minute
     float g_acc = 0.0f;        // load-factor filter accumulator
     float demo_g = 0.0f;
     float slip_acc = 0.0f;
+    float demo_slip = 0.0f;
     float demo_distance_nm = 20.0f;
     float demo_track = 0.0f;   // degrees
 };
@@ -27,7 +30,7 @@ void demo_init();
 // Attitude, load factor and altitude back to the start; the ramp
 // directions, slip, distance and track keep their values.
 void demo_reset();
-// One step per rendered frame.
+// One step per frame tick, by the host.
 void demo_step();
 
 // "DEMO MODE" as it holds for this run: the stored setting (0 off, 1 and 2
@@ -46,18 +49,16 @@ int32_t demo_mode_in_force();
 // reader asks this one function.
 bool demo_nav_in_use();
 
-// Several getters advance a filter of their own on every call: a value read
-// twice in one frame moves twice as fast.
 float demo_roll_get();
 float demo_pitch_get();
 float demo_g_get();
-int32_t demo_vs_get();          // feet per minute, advances its filter
+int32_t demo_vs_get();          // feet per minute
 int32_t demo_alt_get();         // feet
 int32_t demo_indicated_alt_get();
 float demo_airspeed_get();      // knots
-float demo_slip_get();          // advances its filter
+float demo_slip_get();
 float demo_aoa_get();
-float demo_distance_get();      // nautical miles, advances
+float demo_distance_get();      // nautical miles
 float demo_ground_speed_get();  // knots
 float demo_xte_get();           // nautical miles
 float demo_track_get();         // degrees, creeps towards the heading bug

@@ -9,6 +9,7 @@
 #include "device/param_store.h"
 #include "device/run_sources.h"
 #include "device/sim_devices.h"
+#include "flightdata/demo_data.h"
 #include "flightdata/magnetometer.h"
 #include "frame/display_filter.h"
 #include "gfx/sprites.h"
@@ -162,7 +163,10 @@ bool host_paint_pass() {
 bool host_repaint_pending() { return s_host.repaint_pending; }
 
 void host_frame_tick() {
-    dev_tick_advance(2);  // the tick counter counts 10 ms units
+    // The simulated world moves on once a frame, before anything reads it:
+    // the devices (10 ms units) and the demonstration flight.
+    dev_tick_advance(2);
+    demo_step();
     // A flight simulator's packets of this tick, before anything reads the sensors.
     flight_data_poll(host_now_ms());
     // Invalidate and repaint at once: the first of the ten passes runs now,

@@ -415,12 +415,10 @@ void render_frame(Pixel* frame)
         gfx_wait();
         compose_frame_clearing(frame);
         gfx_wait();
-        demo_step();
         return;
     }
 
     if (page->apply_layout)
         page->apply_layout();
     page->frame(frame);
-    demo_step();
 }

@@ -601,7 +601,7 @@ void gyro_cal_draw(MenuProcedureState& st, bool editing, Pixel colour) {
     }
     procedure_arrows(false, false);
     char line[32] = {};
-    switch (dev_gyro_cal_step()) {
+    switch (dev_gyro_cal_state()) {
     case GYRO_CAL_STABILISE:
         procedure_value("STABILIZE", colour);
         procedure_messages("Ensure aircraft is stable", "Calibration will begin", "automatically");

@@ -40,6 +40,7 @@ const char* const USAGE_TEXT =
     "                           (left button), \"2.0 key enter down\", \"3.0 wheel 232 422 1\"\n"
     "                           (lines of at most 4096 characters, at most 1000000 events, 64 MiB)\n"
     "  --frame-hash             headless: print one FNV-1a hash over every presented display frame\n"
+    "  --frame-hash-from N      headless: the same over the frames presented from N seconds on\n"
     "  --print-events           print each control event the instrument sees, with its time\n"
     "  --param N=V              set parameter word N (0..199) to V after the settings load\n"
     "  --turn DEG_PER_S         turn the simulated aircraft steadily, for the compass calibrations\n"
@@ -141,6 +142,17 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
             mark_headless();
         } else if (arg == "--frame-hash") {
             out->headless_options.frame_hash = true;
+            mark_headless();
+        } else if (arg == "--frame-hash-from") {
+            if (!value(&v)) return false;
+            uint64_t ms = 0;
+            if (!decimal_seconds_parse(v, HEADLESS_SECONDS_MAX * 1000, &ms)) {
+                *error = std::string("--frame-hash-from needs plain decimal seconds from 0 to ") +
+                         std::to_string(HEADLESS_SECONDS_MAX) + ", not \"" + v + "\"";
+                return false;
+            }
+            out->headless_options.frame_hash = true;
+            out->headless_options.frame_hash_from_ms = ms;
             mark_headless();
         } else if (arg == "--param") {
             if (!value(&v)) return false;

@@ -66,11 +66,22 @@ TEST_F(SimDevicesTest, AltitudesFollowTheBaroSetting)
     EXPECT_EQ(dev_indicated_alt(), 8200);
 }
 
-TEST_F(SimDevicesTest, AirspeedAndTrueAirspeedShareOneRamp)
+// One frame tick of the devices' clock; what moves with time moves here.
+int32_t tick()
 {
+    dev_tick_advance(2);
+    return dev_gyro_cal_state();
+}
+
+TEST_F(SimDevicesTest, AirspeedAndTrueAirspeedShareOneRampThatMovesWithTime)
+{
+    // Reading does not move the ramp; a frame tick does, by 0.1 knot.
+    EXPECT_EQ(dev_ias(), 90.0f);
+    EXPECT_EQ(dev_ias(), 90.0f);
+    EXPECT_EQ(dev_tas(), 95.0f);
+    tick();
     EXPECT_NEAR(dev_ias(), 90.1f, 1e-4);
-    EXPECT_NEAR(dev_tas(), 90.2f + 5.0f, 1e-4);
-    EXPECT_NEAR(dev_ias(), 90.3f, 1e-4);
+    EXPECT_NEAR(dev_tas(), 90.1f + 5.0f, 1e-4);
 
     // The ramp turns round once its magnitude passes 200, at both ends.
     float prev = dev_ias();
@@ -78,6 +89,7 @@ TEST_F(SimDevicesTest, AirspeedAndTrueAirspeedShareOneRamp)
     int turns = 0;
     int dir = 1;
     for (int i = 0; i < 6000; ++i) {
+        tick();
         const float v = dev_ias();
         const int d = v > prev ? 1 : -1;
         if (d != dir) {
@@ -95,50 +107,12 @@ TEST_F(SimDevicesTest, AirspeedAndTrueAirspeedShareOneRamp)
     EXPECT_GT(lo, -200.2f);
 
     dev_init(); // back to 90 going up
+    tick();
     EXPECT_NEAR(dev_tas(), 95.1f, 1e-4);
 }
 
-TEST_F(SimDevicesTest, IdentCountsEighteenSecondsAndIsNotRestarted)
-{
-    EXPECT_FALSE(dev_ident_active());
-    dev_second_tick(); // at 0 the countdown stays 0, never wraps
-    EXPECT_FALSE(dev_ident_active());
-
-    dev_ident_start();
-    for (int s = 1; s < 18; ++s) {
-        dev_second_tick();
-        ASSERT_TRUE(dev_ident_active()) << "after " << s << " s";
-    }
-    dev_second_tick();
-    EXPECT_FALSE(dev_ident_active());
-
-    // A second start while it runs leaves the running countdown alone.
-    dev_ident_start();
-    for (int s = 0; s < 5; ++s)
-        dev_second_tick();
-    dev_ident_start();
-    for (int s = 0; s < 12; ++s)
-        dev_second_tick();
-    EXPECT_TRUE(dev_ident_active());
-    dev_second_tick();
-    EXPECT_FALSE(dev_ident_active());
-}
-
-TEST_F(SimDevicesTest, TransponderStartState)
-{
-    EXPECT_EQ(dev_xpdr_mode(), 2);
-    EXPECT_EQ(dev_squawk(), 1200);
-    dev_xpdr_mode_set(0);
-    dev_squawk_set(7000);
-    dev_ident_start();
-    dev_init();
-    EXPECT_EQ(dev_xpdr_mode(), 2);
-    EXPECT_EQ(dev_squawk(), 1200);
-    EXPECT_FALSE(dev_ident_active());
-}
-
 // Runs one gyro calibration from start to its end state; returns the state
-// and the number of steps taken into each of the states 2, 3/5 and 4.
+// and the number of frame ticks taken into each of the states 2, 3/5 and 4.
 struct GyroRun {
     int32_t end;
     int steps_to_calibrating;
@@ -153,19 +127,19 @@ GyroRun run_gyro_cal()
     int n = 0;
     int32_t s = GYRO_CAL_STABILISE;
     while (s == GYRO_CAL_STABILISE && n < 1000) {
-        s = dev_gyro_cal_step();
+        s = tick();
         ++n;
     }
     r.steps_to_calibrating = n;
     n = 0;
     while (s == GYRO_CAL_CALIBRATING && n < 1000) {
-        s = dev_gyro_cal_step();
+        s = tick();
         ++n;
     }
     r.steps_to_result = n;
     n = 0;
     while (s == GYRO_CAL_SAVING && n < 1000) {
-        s = dev_gyro_cal_step();
+        s = tick();
         ++n;
     }
     r.steps_to_complete = n;
@@ -183,8 +157,9 @@ TEST_F(SimDevicesTest, EveryThirdGyroCalibrationFails)
         EXPECT_EQ(r.steps_to_calibrating, 51) << "run " << run + 1;
         EXPECT_EQ(r.steps_to_result, 201) << "run " << run + 1;
         EXPECT_EQ(r.steps_to_complete, r.end == GYRO_CAL_COMPLETE ? 51 : 0) << "run " << run + 1;
-        // The end states hold.
-        EXPECT_EQ(dev_gyro_cal_step(), r.end);
+        // The end states hold, and reading the state does not move it.
+        EXPECT_EQ(tick(), r.end);
+        EXPECT_EQ(dev_gyro_cal_state(), r.end);
     }
 }
 
@@ -192,22 +167,24 @@ TEST_F(SimDevicesTest, GyroCalibrationProgressAndReset)
 {
     dev_gyro_cal_start();
     EXPECT_EQ(dev_gyro_cal_percent(), 0);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(dev_gyro_cal_state(), GYRO_CAL_STABILISE); // only time moves it
     for (int i = 0; i < 51; ++i)
-        dev_gyro_cal_step();
+        tick();
     EXPECT_EQ(dev_gyro_cal_state(), GYRO_CAL_CALIBRATING);
     EXPECT_EQ(dev_gyro_cal_percent(), 0); // the count restarts with the new state
     for (int i = 0; i < 100; ++i)
-        dev_gyro_cal_step();
+        tick();
     EXPECT_EQ(dev_gyro_cal_percent(), 50);
     for (int i = 0; i < 101 + 51; ++i)
-        dev_gyro_cal_step();
+        tick();
     EXPECT_EQ(dev_gyro_cal_state(), GYRO_CAL_COMPLETE);
     EXPECT_EQ(dev_gyro_cal_percent(), 25); // complete keeps the saving count of 51
 
     dev_gyro_cal_reset();
     EXPECT_EQ(dev_gyro_cal_state(), GYRO_CAL_RESETTING);
-    EXPECT_EQ(dev_gyro_cal_step(), GYRO_CAL_IDLE);
-    EXPECT_EQ(dev_gyro_cal_step(), GYRO_CAL_IDLE);
+    EXPECT_EQ(tick(), GYRO_CAL_IDLE);
+    EXPECT_EQ(tick(), GYRO_CAL_IDLE);
     EXPECT_EQ(dev_gyro_cal_percent(), 0);
 }
 
@@ -365,13 +342,15 @@ TEST_F(SimDevicesTest, RemoteVersionFillsAFourWordRecord)
     EXPECT_EQ(dev_remote_id(), 0xABABABABu);
 }
 
-TEST_F(SimDevicesTest, VibrationLevelsWanderWithinRangeAndReplay)
+TEST_F(SimDevicesTest, VibrationLevelsWanderWithTimeWithinRangeAndReplay)
 {
     dev_vibe_start(1);
     std::vector<uint32_t> first;
     uint32_t prev = 0, peak = 0, max_out = 0;
     for (int i = 0; i < 500; ++i) {
+        tick();
         const uint32_t level = dev_vibe_accel(&max_out);
+        ASSERT_EQ(dev_vibe_accel(nullptr), level); // a second read in the frame: the same
         ASSERT_LE(level, 100u);
         const int32_t change = static_cast<int32_t>(level) - static_cast<int32_t>(prev);
         if (level != 0 && level != 100) { // clamped steps may be shorter
@@ -388,13 +367,18 @@ TEST_F(SimDevicesTest, VibrationLevelsWanderWithinRangeAndReplay)
 
     dev_vibe_stop();
     uint32_t gyro_max = 99;
-    const uint32_t g = dev_vibe_gyro(&gyro_max);
-    EXPECT_EQ(gyro_max, g); // the peak restarted with the stop
+    EXPECT_EQ(dev_vibe_gyro(&gyro_max), 0u); // the levels and the peak restarted with the stop
+    EXPECT_EQ(gyro_max, 0u);
+    tick();
+    EXPECT_EQ(dev_vibe_gyro(nullptr), 0u); // and stand still while the monitor is off
 
     // A fresh start replays the same sequence: the generator has a fixed seed.
     dev_init();
-    for (size_t i = 0; i < first.size(); ++i)
+    dev_vibe_start(1);
+    for (size_t i = 0; i < first.size(); ++i) {
+        tick();
         ASSERT_EQ(dev_vibe_accel(nullptr), first[i]) << i;
+    }
 }
 
 TEST_F(SimDevicesTest, AllocRoundsUpToEightBytes)

@@ -22,6 +22,7 @@
 #include "pages/page_manager.h"
 #include "setup/startup_screen.h"
 #include "tests/support/control_passes.h"
+#include "tests/support/frame_tick.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -56,11 +57,7 @@ protected:
         fields_draw(ov.data(), bg.data());
     }
 
-    void frame_tick()
-    {
-        control_passes(10);
-        render_frame(frame.data());
-    }
+    void frame_tick() { frame_tick_into(frame.data()); }
 
     Surface ov = blank(), bg = blank(), frame = blank();
 };
@@ -250,8 +247,8 @@ TEST_F(FieldsTest, SlowAirspeedReadsDashes)
     param_set(PARAM_DEMO_MODE, 0);
     layout_only(MODE_ATTITUDE, {{2, FIELD_IAS}});
     // The device's ramp runs down to -200 and back: run it below 35.
-    while (dev_ias() > 30.0f) {
-    }
+    while (dev_ias() > 30.0f)
+        dev_tick_advance();
     draw_fields();
     EXPECT_EQ(tapes_gauges_state().ias_shown, 0);
     EXPECT_FALSE(tapes_gauges_state().ias_flying);

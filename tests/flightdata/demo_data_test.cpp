@@ -74,17 +74,20 @@ TEST_F(DemoDataTest, LoadFactorFollowsPitch)
     EXPECT_NEAR(demo_g_get(), expected, 0.01f);
 }
 
-// Every call moves the waypoint 0.002 nm closer (single precision); the
-// 10,000th call finds the distance just below 0 and starts the route again.
-TEST_F(DemoDataTest, DistanceRestartsOnTheTenThousandthCall)
+// Every step moves the waypoint 0.002 nm closer (single precision); the
+// 10,000th step finds the distance just below 0 and starts the route again.
+TEST_F(DemoDataTest, DistanceRestartsOnTheTenThousandthStep)
 {
     float d = 0.0f;
     for (int i = 1; i < 10000; ++i) {
+        demo_step();
         d = demo_distance_get();
-        ASSERT_GE(d, 0.0f) << "call " << i;
+        ASSERT_GE(d, 0.0f) << "step " << i;
     }
     EXPECT_LT(d, 0.002f);
+    demo_step();
     EXPECT_EQ(demo_distance_get(), 20.0f);
+    demo_step();
     EXPECT_FLOAT_EQ(demo_distance_get(), 19.998f);
 }
 
@@ -110,35 +113,40 @@ TEST_F(DemoDataTest, AltimeterSettingCorrection)
     EXPECT_EQ(demo_indicated_alt_get(), 6000 + 904);
 }
 
-// The getters with their own filter advance on every call: two reads in one
-// frame move the vertical speed twice as far.
-TEST_F(DemoDataTest, FilteredGettersAdvancePerCall)
+// The getters only read: a value read by two fields in one frame is the same
+// for both, and only the frame step moves it.
+TEST_F(DemoDataTest, GettersOnlyRead)
 {
     for (int i = 0; i < 100; ++i)
         demo_step(); // pitch 2 degrees
-    int32_t once = demo_vs_get();
-    int32_t twice = demo_vs_get();
-    EXPECT_GT(twice, once);
-
-    float slip = 0.0f;
-    for (int i = 0; i < 200; ++i)
-        slip = demo_slip_get();
-    EXPECT_NEAR(slip, demo_roll_get() / 5.0f, 1e-3f);
+    const int32_t vs = demo_vs_get();
+    const float slip = demo_slip_get();
+    const float distance = demo_distance_get();
+    const float track = demo_track_get();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(demo_vs_get(), vs);
+        EXPECT_EQ(demo_slip_get(), slip);
+        EXPECT_EQ(demo_distance_get(), distance);
+        EXPECT_EQ(demo_track_get(), track);
+    }
+    EXPECT_GT(vs, 0);
+    demo_step();
+    EXPECT_GT(demo_vs_get(), vs);
 }
 
 // The track creeps towards the heading bug by a hundredth of the difference
-// per read, the short way round.
+// per step, the short way round.
 TEST_F(DemoDataTest, TrackCreepsTowardsTheHeadingBug)
 {
     heading_bug_set_deg(350.0f);
-    float track = 0.0f;
     for (int i = 0; i < 2000; ++i)
-        track = demo_track_get();
-    EXPECT_NEAR(track, 350.0f, 0.5f);
+        demo_step();
+    EXPECT_NEAR(demo_track_get(), 350.0f, 0.5f);
     // It went the short way: through 359, never near 180.
     heading_bug_set_deg(10.0f);
     for (int i = 0; i < 30; ++i) {
-        track = demo_track_get();
+        demo_step();
+        const float track = demo_track_get();
         EXPECT_TRUE(track > 340.0f || track < 11.0f) << track;
     }
 }

@@ -45,12 +45,18 @@ TEST(CommandLine, OptionsAndDefaults) {
     // Developer options: the frame hash, and parameter words for both backends.
     ASSERT_TRUE(parse({"--headless", "--frame-hash", "--param", "29=2", "--param", "37=-2"}, &cl, &error)) << error;
     EXPECT_TRUE(cl.headless_options.frame_hash);
+    EXPECT_EQ(cl.headless_options.frame_hash_from_ms, 0u);
     ASSERT_EQ(cl.headless_options.host.params.size(), 2u);
     EXPECT_EQ(cl.headless_options.host.params[0].index, 29);
     EXPECT_EQ(cl.headless_options.host.params[0].value, 2);
     EXPECT_EQ(cl.headless_options.host.params[1].value, -2);
     ASSERT_EQ(cl.window_options.host.params.size(), 2u);
     EXPECT_EQ(cl.window_options.host.params[1].index, 37);
+
+    // The hash over the frames from a moment on only (it implies the hash).
+    ASSERT_TRUE(parse({"--headless", "--frame-hash-from", "25.5"}, &cl, &error)) << error;
+    EXPECT_TRUE(cl.headless_options.frame_hash);
+    EXPECT_EQ(cl.headless_options.frame_hash_from_ms, 25500u);
 
     // The aircraft turning by itself, in either backend.
     ASSERT_TRUE(parse({"--turn", "-4.5"}, &cl, &error)) << error;
@@ -111,6 +117,8 @@ TEST(CommandLine, RefusesBadInput) {
         {"--link-peer", "not-an-address"},
         {"--link-port", "70000"},
         {"--frame-hash"},                 // headless only
+        {"--frame-hash-from", "3"},
+        {"--headless", "--frame-hash-from", "-3"},
         {"--param", "29"},                // no value
         {"--param", "=2"},
         {"--param", "200=1"},             // beyond the store

@@ -6,6 +6,7 @@
 
 #include "device/controls.h"
 #include "device/sim_devices.h"
+#include "flightdata/demo_data.h"
 #include "gfx/blend.h"
 #include "host/host_app.h"
 #include "host/window/bezel.h"
@@ -54,6 +55,17 @@ TEST_F(PaintPath, MagnetometerTaskEveryTenthFrameTick) {
         EXPECT_EQ(host_magnetometer_runs(), static_cast<uint64_t>(tick / 10)) << "frame tick " << tick;
     }
     EXPECT_EQ(dev_ticks(), 60u);
+}
+
+TEST_F(PaintPath, EachFrameTickMovesTheSimulatedWorldOnce) {
+    host_paint_pass();
+    for (int tick = 1; tick <= 3; ++tick) {
+        host_frame_tick();
+        while (host_repaint_pending()) host_paint_pass();
+    }
+    EXPECT_FLOAT_EQ(demo_roll_get(), 0.06f);  // 0.02 degrees a frame
+    EXPECT_FLOAT_EQ(demo_distance_get(), 20.0f - 3 * 0.002f);
+    EXPECT_EQ(dev_ticks(), 6u);
 }
 
 TEST(Compositor, FrameGeometryAndMask) {

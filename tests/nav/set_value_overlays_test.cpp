@@ -21,6 +21,7 @@
 #include "pages/set_value_sequences.h"
 #include "setup/startup_screen.h"
 #include "tests/support/control_passes.h"
+#include "tests/support/frame_tick.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -52,11 +53,7 @@ protected:
         return value_box_get().value;
     }
 
-    void frame_tick()
-    {
-        control_passes(10);
-        render_frame(frame.data());
-    }
+    void frame_tick() { frame_tick_into(frame.data()); }
 
     void knob_push()
     {

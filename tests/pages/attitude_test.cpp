@@ -26,6 +26,7 @@
 #include "setup/startup_screen.h"
 #include "xpdr/xpdr_control.h"
 #include "tests/support/control_passes.h"
+#include "tests/support/frame_tick.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -62,12 +63,7 @@ protected:
         startup_screen_skip();
     }
 
-    // One frame tick as the host runs it: ten paint passes, one render.
-    void frame_tick()
-    {
-        control_passes(10);
-        render_frame(frame.data());
-    }
+    void frame_tick() { frame_tick_into(frame.data()); }
 
     Surface frame = blank();
 };

@@ -310,7 +310,9 @@ TEST_F(PageManagerTest, BothButtonsResetTheDemonstrationAndKeepTheSettings)
 }
 
 // Each rendered frame advances the demonstration flight once.
-TEST_F(PageManagerTest, EachFrameStepsTheDemonstration)
+// Rendering only reads the demonstration: however many frames of whichever
+// page are drawn, the flight stands where the host's clock left it.
+TEST_F(PageManagerTest, FramesReadTheDemonstrationWithoutMovingIt)
 {
     std::vector<Pixel> frame(SCREEN_PIXELS);
     for (int32_t unit : {MODE_ATTITUDE, MODE_HEADING, MODE_TRAFFIC}) {
@@ -318,7 +320,8 @@ TEST_F(PageManagerTest, EachFrameStepsTheDemonstration)
         param_set(PARAM_UNIT_FUNCTION, unit);
         for (int i = 0; i < 3; ++i)
             render_frame(frame.data());
-        EXPECT_FLOAT_EQ(demo_roll_get(), 0.06f) << unit;
+        EXPECT_EQ(demo_roll_get(), 0.0f) << unit;
+        EXPECT_EQ(demo_distance_get(), 20.0f) << unit;
     }
 }
 

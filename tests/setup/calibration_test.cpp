@@ -382,7 +382,7 @@ TEST_F(Procedure, GyroCalibrationWaitsForWarmUpThenRunsToItsEnd)
             push(); // refused halfway
             ASSERT_TRUE(installer_menu_editing());
         }
-        frame();
+        tick();
     }
     EXPECT_EQ(values, (std::vector<std::string>{"STABILIZE", "CALIBRATING..", "SAVING.."}));
     EXPECT_EQ(messages(), (Lines{"Calibration successfully", "completed", "Press DONE"}));
@@ -392,9 +392,10 @@ TEST_F(Procedure, GyroCalibrationWaitsForWarmUpThenRunsToItsEnd)
     for (int run = 2; run <= 3; ++run) {
         push();
         push();
+        tick(); // the reset takes the device a frame tick
         right();
         for (int i = 0; i < 400 && value() != "COMPLETE" && value() != "FAILED"; ++i)
-            frame();
+            tick();
     }
     EXPECT_EQ(value(), "FAILED");
     EXPECT_EQ(messages(), (Lines{"Calibration failed", "Previous calibration retained", "Stabilize and try again"}));

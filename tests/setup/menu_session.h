@@ -23,6 +23,7 @@
 #include "setup/installer_menu.h"
 #include "setup/startup_screen.h"
 #include "tests/support/control_passes.h"
+#include "tests/support/frame_tick.h"
 
 class MenuSession : public ::testing::Test {
 protected:
@@ -40,6 +41,12 @@ protected:
 
     static void passes(int n) { control_passes(n); }
     void frame() { render_frame(frame_buffer.data()); }
+    // One frame tick of time (20 ms) and the frame, as the host runs them.
+    void tick()
+    {
+        world_step();
+        frame();
+    }
     void press(void (*set)(int32_t))
     {
         control_click(set);

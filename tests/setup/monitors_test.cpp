@@ -57,17 +57,20 @@ TEST_F(Monitor, VibrationMonitorRunsOnlyWhileShown)
 {
     edit(32);
     for (int i = 0; i < 20; ++i)
-        frame();
+        tick();
     const Lines lines = messages();
+    EXPECT_NE(lines[1], "Accel    0 | Peak    0"); // twenty frame ticks of wandering
     EXPECT_EQ(lines[0], "Vibration Monitor");
     EXPECT_EQ(lines[1].substr(0, 6), "Accel ");
     EXPECT_NE(lines[1].find(" | Peak "), std::string::npos);
     EXPECT_EQ(lines[2].substr(0, 5), "Gyro ");
     push();
     EXPECT_EQ(value(), "PRESS TO VIEW");
+    for (int i = 0; i < 20; ++i)
+        tick();
     uint32_t peak = 1;
-    dev_vibe_accel(&peak);
-    EXPECT_LE(peak, 10u); // stopped: the peak started again from 0
+    EXPECT_EQ(dev_vibe_accel(&peak), 0u); // stopped: the levels and the peak stand at 0
+    EXPECT_EQ(peak, 0u);
 }
 
 // RESET ZRLINK without a link module on the other end: the unit test runs no
@@ -116,12 +119,6 @@ protected:
         Monitor::SetUp();
         ASSERT_EQ(param_get(PARAM_SERIAL_2), 1); // TAMBER: the item is not greyed
         edit(37);
-    }
-    // One frame tick of time (20 ms) and the frame.
-    void tick()
-    {
-        dev_tick_advance();
-        frame();
     }
 };
 
@@ -193,6 +190,8 @@ TEST_F(Monitor, Pictures)
 
     start();
     edit(32);
+    for (int i = 0; i < 25; ++i)
+        tick();
     check("monitors_vibe_monitor");
 
     start();
@@ -203,10 +202,8 @@ TEST_F(Monitor, Pictures)
     start();
     edit(37);
     right();
-    for (int i = 0; i < 60; ++i) {
-        dev_tick_advance();
-        frame();
-    }
+    for (int i = 0; i < 60; ++i)
+        tick();
     check("monitors_tamber_gtm_active");
 }
 

@@ -71,8 +71,9 @@ int headless_run(const HeadlessOptions& options) {
         return 1;
     }
     FrameHash hash;
+    auto hashed = [&]() { return options.frame_hash && s_clock.now_ms >= options.frame_hash_from_ms; };
     auto paint = [&]() {
-        if (host_paint_pass() && options.frame_hash) hash.add(host_display_frame());
+        if (host_paint_pass() && hashed()) hash.add(host_display_frame());
     };
     paint();  // showing the window paints it once: the first frame presents
 
@@ -104,7 +105,7 @@ int headless_run(const HeadlessOptions& options) {
             while (next_frame <= s_clock.now_ms) next_frame += FRAME_PERIOD_MS;
             const uint64_t presented = host_presentations();
             host_frame_tick();  // its first paint pass may present
-            if (options.frame_hash && host_presentations() != presented) hash.add(host_display_frame());
+            if (hashed() && host_presentations() != presented) hash.add(host_display_frame());
             while (host_repaint_pending()) {
                 deliver_due_events();
                 paint();

@@ -17,6 +17,7 @@ struct HeadlessOptions {
     std::string display_shot;   // 320 by 240 display frame at the end
     std::string input_script;   // scripted mouse events
     bool frame_hash = false;    // print a hash over every presented display frame
+    uint64_t frame_hash_from_ms = 0;  // ... presented from this moment of the run on
 };
 
 // Runs and returns the process exit code.
