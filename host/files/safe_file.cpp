@@ -74,15 +74,20 @@ struct IgnoreFileSizeSignal {
 
 }  // namespace
 
-bool safe_file_target_ok(const std::string& path, std::string* error) {
+bool safe_file_target_ok(const std::string& path, std::string* error, SafeLinks links) {
     if (path.empty()) {
         *error = "cannot write a file with an empty name";
         return false;
     }
     struct stat st{};
-    if (stat(path.c_str(), &st) != 0) {
+    const int looked = links == SafeLinks::Follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
+    if (looked != 0) {
         if (errno == ENOENT) return true;  // a new file
         *error = reason(path, "cannot look at it", errno);
+        return false;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        *error = reason(path, "it is a symbolic link, not the file itself", 0);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -92,9 +97,11 @@ bool safe_file_target_ok(const std::string& path, std::string* error) {
     return true;
 }
 
-bool safe_file_write(const std::string& path, const void* data, size_t size, std::string* error) {
-    if (!safe_file_target_ok(path, error)) return false;
-    const std::string target = resolved_target(path);
+bool safe_file_write(const std::string& path, const void* data, size_t size, std::string* error, SafeLinks links) {
+    if (!safe_file_target_ok(path, error, links)) return false;
+    // Refused links are not followed; the rename below replaces the name
+    // itself, never what a link put there since would name.
+    const std::string target = links == SafeLinks::Follow ? resolved_target(path) : path;
     struct stat old{};
     const bool replacing = stat(target.c_str(), &old) == 0;
 
@@ -140,11 +147,18 @@ bool safe_file_write(const std::string& path, const void* data, size_t size, std
     return true;
 }
 
-SafeRead safe_file_open_read(const std::string& path, size_t max_bytes, int* fd, std::string* error) {
-    *fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+SafeRead safe_file_open_read(const std::string& path, size_t max_bytes, int* fd, std::string* error,
+                             SafeLinks links) {
+    const int no_follow = links == SafeLinks::Refuse ? O_NOFOLLOW : 0;
+    *fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | no_follow);
     if (*fd < 0) {
-        *error = std::strerror(errno);
-        return errno == ENOENT ? SafeRead::Missing : SafeRead::Failed;
+        const int code = errno;
+        if (code == ELOOP && links == SafeLinks::Refuse) {
+            *error = "a symbolic link, not the file itself";
+            return SafeRead::NotRegular;
+        }
+        *error = std::strerror(code);
+        return code == ENOENT ? SafeRead::Missing : SafeRead::Failed;
     }
     struct stat st{};
     SafeRead outcome = SafeRead::Read;
@@ -165,10 +179,11 @@ SafeRead safe_file_open_read(const std::string& path, size_t max_bytes, int* fd,
     return outcome;
 }
 
-SafeRead safe_file_read(const std::string& path, size_t max_bytes, std::string* bytes, std::string* error) {
+SafeRead safe_file_read(const std::string& path, size_t max_bytes, std::string* bytes, std::string* error,
+                        SafeLinks links) {
     bytes->clear();
     int fd = -1;
-    SafeRead outcome = safe_file_open_read(path, max_bytes, &fd, error);
+    SafeRead outcome = safe_file_open_read(path, max_bytes, &fd, error, links);
     if (outcome != SafeRead::Read) return outcome;
     struct stat st{};
     const size_t size = fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ namespace {
 
 struct SettingsKeeper {
     bool keep = false;
+    int folder_lock = -1;          // the folder, open and locked while this run owns it
     std::string dir;
     std::string path;
     bool saved_valid = false;  // saved holds what the file on disk holds
@@ -38,6 +40,29 @@ SettingsKeeper s_keeper;
 constexpr size_t kReadMax = 64 * 1024;
 
 void tell(const std::string& text) { host_show_message(MESSAGE_TITLE, text.c_str()); }
+
+void unlock_folder() {
+    if (s_keeper.folder_lock >= 0) close(s_keeper.folder_lock);  // the lock goes with it
+    s_keeper.folder_lock = -1;
+}
+
+enum class FolderLock { Owned, Taken, Unsupported };
+
+// One run owns a settings folder: an exclusive lock on the folder itself,
+// held until the settings are closed (or the process ends, which also lets
+// it go). A second run on the folder finds it taken.
+FolderLock lock_folder(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FolderLock::Unsupported;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        close(fd);
+        // A file system without locks keeps the settings as before, unguarded.
+        return code == EWOULDBLOCK ? FolderLock::Taken : FolderLock::Unsupported;
+    }
+    s_keeper.folder_lock = fd;
+    return FolderLock::Owned;
+}
 
 // Makes the folder and its missing parents (private to the user, as
 // configuration folders are).
@@ -90,10 +115,11 @@ enum class ReadResult { Missing, Read, Unreadable };
 
 ReadResult read_file(std::string* bytes, std::string* why) {
     std::string error;
-    switch (safe_file_read(s_keeper.path, kReadMax, bytes, &error)) {
+    // The file itself, never a link put in its place.
+    switch (safe_file_read(s_keeper.path, kReadMax, bytes, &error, SafeLinks::Refuse)) {
         case SafeRead::Read: return ReadResult::Read;
         case SafeRead::Missing: return ReadResult::Missing;
-        case SafeRead::NotRegular: *why = "not a regular file"; break;
+        case SafeRead::NotRegular: *why = error; break;  // "not a regular file", or a link
         case SafeRead::TooLarge: *why = "too large to be a settings file"; break;
         case SafeRead::Failed: *why = "unreadable (" + error + ")"; break;
     }
@@ -123,7 +149,9 @@ bool set_aside(const std::string& tag, const std::string& why) {
 void write_now(const StoredStores& stores) {
     const std::vector<uint8_t> bytes = settings_encode(stores);
     std::string error;
-    if (!safe_file_write(s_keeper.path, bytes.data(), bytes.size(), &error)) {
+    // A link or anything else put in the file's place since is refused, as
+    // at load: the settings are written over their own file only.
+    if (!safe_file_write(s_keeper.path, bytes.data(), bytes.size(), &error, SafeLinks::Refuse)) {
         // The stores stay in memory; the next change or the exit tries again.
         if (!s_keeper.write_failed) tell("The settings are not saved: " + error);
         s_keeper.write_failed = true;
@@ -150,6 +178,22 @@ void save_if_changed() {
     if (!s_keeper.saved_valid || !(now == s_keeper.saved)) write_now(now);
 }
 
+// Another run owns the folder: this one starts from the file as that run
+// last wrote it (or the factory settings), and writes, renames and removes
+// nothing there, so neither run overwrites the other's changes.
+SettingsOpen open_beside_owner(const SettingsOptions& options, StoredStores* stored) {
+    std::string text = "Another zr40sim is using the settings in " + s_keeper.dir + "; this one ";
+    std::string bytes;
+    std::string why;
+    bool loaded = false;
+    if (!options.factory_reset && read_file(&bytes, &why) == ReadResult::Read)
+        loaded = settings_decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), stored) ==
+                 SettingsDecode::Ok;
+    text += loaded ? "runs with the settings it loaded" : "runs with the factory settings";
+    tell(text + " and saves nothing.");
+    return loaded ? SettingsOpen::Loaded : SettingsOpen::Defaults;
+}
+
 }  // namespace
 
 std::string settings_default_dir() {
@@ -166,6 +210,7 @@ std::string settings_default_dir() {
 }
 
 SettingsOpen settings_file_open(const SettingsOptions& options, StoredStores* stored) {
+    unlock_folder();
     s_keeper = SettingsKeeper{};
     if (!options.keep) return SettingsOpen::Off;
     const bool explicit_dir = !options.dir.empty();
@@ -183,6 +228,7 @@ SettingsOpen settings_file_open(const SettingsOptions& options, StoredStores* st
     }
     s_keeper.dir = dir;
     s_keeper.path = dir + "/" + SETTINGS_FILE_NAME;
+    if (lock_folder(dir) == FolderLock::Taken) return open_beside_owner(options, stored);
     remove_leftovers();
 
     std::string bytes;
@@ -215,11 +261,12 @@ SettingsOpen settings_file_open(const SettingsOptions& options, StoredStores* st
 void settings_file_started() {
     if (!s_keeper.keep) return;
     generations_changed();  // the counters as they stand now
-    // What the start-up sequence changed against the file (or the first
-    // file, when there was none) is saved at the first tick.
+    // What the start-up sequence and the command line changed against the
+    // file is saved at the first tick, and so is the first file of a folder
+    // that had none.
     StoredStores now;
     settings_capture(&now);
-    s_keeper.pending = s_keeper.saved_valid && !(now == s_keeper.saved);
+    s_keeper.pending = !s_keeper.saved_valid || !(now == s_keeper.saved);
 }
 
 void settings_file_tick() {
@@ -231,14 +278,15 @@ void settings_file_tick() {
 }
 
 void settings_file_close() {
-    if (!s_keeper.keep) return;
-    save_if_changed();
+    if (s_keeper.keep) save_if_changed();
     s_keeper.keep = false;
+    unlock_folder();
 }
 
 void settings_file_abandon() {
     s_keeper.keep = false;
     s_keeper.pending = false;
+    unlock_folder();
 }
 
 std::string settings_file_path() { return s_keeper.path; }

@@ -4,6 +4,10 @@
 // checked once a second, and at a clean exit. A file that is damaged, cut
 // short, foreign or from a newer version is never loaded: it is renamed
 // aside with ".bad-<time>", the defaults are used, and the user is told once.
+// The file is replaced, never followed: a symbolic link or anything else that
+// is not a regular file at its path is refused at load and at every write.
+// One run owns a folder (a lock on it); a second run on the same folder is
+// told so, loads the file and saves nothing.
 #pragma once
 
 #include <string>

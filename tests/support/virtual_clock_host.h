@@ -22,8 +22,9 @@ public:
     void start(HostOptions options) {
         s_now = 0;
         next_second_ = 1000;
+        s_told.clear();
         HostBackend backend;
-        backend.show_message = [](const char*, const char*) {};
+        backend.show_message = [](const char*, const char* text) { s_told.push_back(text); };
         backend.clock_ms = clock;
         backend.sleep_ms = sleep;
         testing::internal::CaptureStderr();
@@ -58,6 +59,8 @@ public:
         said = testing::internal::GetCapturedStderr();
     }
     std::string said;
+    // The messages the run showed the user (its dialogs), in order.
+    const std::vector<std::string>& told() const { return s_told; }
     std::function<void(uint64_t now_ms)> each_tick;
 
 private:
@@ -70,6 +73,7 @@ private:
     std::vector<ScriptedEvent> script_;
     size_t next_event_ = 0;
     static inline uint64_t s_now = 0;
+    static inline std::vector<std::string> s_told;
     static uint64_t clock() { return s_now; }
     static void sleep(uint32_t ms) { s_now += ms; }
 };
