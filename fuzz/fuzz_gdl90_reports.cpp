@@ -25,6 +25,7 @@ void check_store() {
 // fresh: straight from the decoder, where a missing position is 0x7FFFFFFF.
 void check_record(const TrafficRecord& r, bool fresh) {
     if ((r.valid_flags & TRF_TRACK) && (r.track_deg < 0 || r.track_deg > 360)) std::abort();
+    if ((r.valid_flags & TRF_MAG_TRACK) && (r.mag_track_deg < 0 || r.mag_track_deg > 360)) std::abort();
     if (r.valid_flags & TRF_POSITION) {
         if (r.latitude == TRAFFIC_NO_POSITION || r.longitude == TRAFFIC_NO_POSITION) std::abort();
     } else if (fresh && (r.latitude != TRAFFIC_NO_POSITION || r.longitude != TRAFFIC_NO_POSITION)) {

@@ -15,6 +15,18 @@ struct ReportDecoderState {
     bool ownship_moving = false;  // ground-speed hysteresis of the ownship track
 };
 
+// GDL90 traffic report, byte 12 bits 1-0 ("tt" of the miscellaneous
+// indicators): what the track/heading byte 17 holds.
+enum : uint8_t {
+    TT_NOT_VALID = 0,
+    TT_TRUE_TRACK = 1,
+    TT_MAGNETIC_HEADING = 2,
+    TT_TRUE_HEADING = 3,
+};
+
+// Byte 17 in 360/256-degree steps, rounded to whole degrees: 0..359.
+int16_t track_byte_degrees(uint8_t b) { return static_cast<int16_t>((uint32_t(b) * 45u + 16u) / 32u); }
+
 uint32_t be24(const uint8_t* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]; }
 
 int32_t le32(const uint8_t* p) {
@@ -139,13 +151,29 @@ static void decode_traffic_report(const uint8_t* m, bool is_ownship, TrafficReco
         v |= TRF_VERTICAL_SPEED;
     }
 
-    // Byte 17: track in 360/256-degree steps, scaled here by 360/255 so that
-    // 255 reads as 360; rounded to whole degrees.
-    rec->track_deg = static_cast<int16_t>((uint32_t(m[17]) * 720u + 255u) / 510u);
-    if (!is_ownship) {
+    // Byte 17 with the type the misc field gives it. A true track or heading
+    // goes to track_deg; a magnetic heading to mag_track_deg, which the link
+    // turns into a true one with the declination where the aircraft is. An
+    // ownship true track counts only while the ownship moves (the hysteresis
+    // is fed whatever the type); a heading does not need a speed.
+    const bool moving = is_ownship && hvel_present && moving_update(hvel / 1.943846);
+    const int16_t direction = track_byte_degrees(m[17]);
+    switch (m[12] & 0x03) {
+    case TT_TRUE_TRACK:
+        if (!is_ownship || moving) {
+            rec->track_deg = direction;
+            v |= TRF_TRACK;
+        }
+        break;
+    case TT_TRUE_HEADING:
+        rec->track_deg = direction;
         v |= TRF_TRACK;
-    } else if (hvel_present && moving_update(hvel / 1.943846)) {
-        v |= TRF_TRACK;
+        break;
+    case TT_MAGNETIC_HEADING:
+        rec->mag_track_deg = direction;
+        v |= TRF_MAG_TRACK;
+        break;
+    default: break;  // "tt" not valid: no direction at all
     }
 
     rec->emitter_category = m[18];
@@ -155,7 +183,6 @@ static void decode_traffic_report(const uint8_t* m, bool is_ownship, TrafficReco
     rec->emergency_code = m[27] >> 4;
     rec->report_source = (m[27] & 0x04) ? 2 : (m[27] & 0x08) ? 1 : 0;
 
-    if (!(v & TRF_TRACK)) rec->track_deg = 0;
     rec->valid_flags = v;
 }
 

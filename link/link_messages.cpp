@@ -111,6 +111,7 @@ bool dispatch_target(const uint8_t* message, size_t length) {
     // never evicts another target when the pool is full.
     TrafficRecord fresh{};
     if (!report_decode(message, length, &fresh)) return false;
+    link_target_true_direction(&fresh);
     if (TrafficRecord* existing = traffic_find_by_address(fresh.address)) {
         traffic_merge(existing, &fresh);  // a record outside the pool is not released
         return true;
@@ -333,32 +334,63 @@ void link_transmit_task() {
     ++s_tx.seconds;
 }
 
+namespace {
+
+// 0..360 as whole degrees, 360 kept (the magnetic track can read 360).
+int16_t whole_degrees_0_360(float deg) {
+    while (deg < 0.0f) deg += 360.0f;
+    while (deg > 360.0f) deg -= 360.0f;
+    return static_cast<int16_t>(std::lround(deg));
+}
+
+// The magnetic model's declination where a report puts the aircraft, at its
+// altitude (geometric, own baro or pressure, in that order; sea level when
+// sea_level_without_altitude and it has none). False without a position or
+// an altitude, and near the poles, where the model gives no declination:
+// no direction there rather than a false one.
+bool declination_at(const TrafficRecord& rec, bool sea_level_without_altitude, float* decl) {
+    if (!(rec.valid_flags & TRF_POSITION)) return false;
+    float alt_ft = 0.0f;
+    if (rec.valid_flags & TRF_GEO_ALT) {
+        alt_ft = static_cast<float>(rec.geo_altitude_ft);
+    } else if (rec.valid_flags & TRF_OWN_BARO_ALT) {
+        alt_ft = static_cast<float>(rec.own_baro_altitude_ft);
+    } else if (rec.valid_flags & TRF_PRESSURE_ALT) {
+        alt_ft = static_cast<float>(rec.pressure_altitude_ft);
+    } else if (!sea_level_without_altitude) {
+        return false;
+    }
+    const float d = wmm_declination_deg(rec.latitude, rec.longitude, alt_ft * 304.8f, build_decimal_year());
+    if (!std::isfinite(d) || std::fabs(d) > 180.0f) return false;
+    *decl = d;
+    return true;
+}
+
+}  // namespace
+
 void link_ownship_mag_track(TrafficRecord* rec) {
     if (rec == nullptr) return;
-    rec->valid_flags &= ~TRF_MAG_TRACK;
-    if (!(rec->valid_flags & TRF_TRACK)) return;
-    // The model needs a position; a report without one gets no magnetic track.
-    if (!(rec->valid_flags & TRF_POSITION)) return;
-    float alt_ft = 0.0f;
-    if (rec->valid_flags & TRF_GEO_ALT) {
-        alt_ft = static_cast<float>(rec->geo_altitude_ft);
-    } else if (rec->valid_flags & TRF_OWN_BARO_ALT) {
-        alt_ft = static_cast<float>(rec->own_baro_altitude_ft);
-    } else if (rec->valid_flags & TRF_PRESSURE_ALT) {
-        alt_ft = static_cast<float>(rec->pressure_altitude_ft);
-    } else {
-        return;
+    float decl = 0.0f;
+    if (rec->valid_flags & TRF_TRACK) {
+        rec->valid_flags &= ~TRF_MAG_TRACK;
+        if (!declination_at(*rec, false, &decl)) return;
+        rec->mag_track_deg = whole_degrees_0_360(static_cast<float>(rec->track_deg) - decl);
+        rec->valid_flags |= TRF_MAG_TRACK;
+    } else if ((rec->valid_flags & TRF_MAG_TRACK) && declination_at(*rec, false, &decl)) {
+        // An ownship report giving a magnetic heading: the page turns with
+        // the true one, the arc keeps the magnetic one.
+        rec->track_deg = static_cast<int16_t>(whole_degrees_0_360(static_cast<float>(rec->mag_track_deg) + decl) % 360);
+        rec->valid_flags |= TRF_TRACK;
     }
-    const float decl = wmm_declination_deg(rec->latitude, rec->longitude, alt_ft * 304.8f,
-                                           build_decimal_year());
-    // No declination near the poles (not a number): no magnetic track rather
-    // than a false one of 0.
-    if (!std::isfinite(decl) || std::fabs(decl) > 180.0f) return;
-    float mag = static_cast<float>(rec->track_deg) - decl;
-    while (mag < 0.0f) mag += 360.0f;
-    while (mag > 360.0f) mag -= 360.0f;
-    rec->mag_track_deg = static_cast<int16_t>(std::lround(mag));  // 360 can occur
-    rec->valid_flags |= TRF_MAG_TRACK;
+}
+
+void link_target_true_direction(TrafficRecord* rec) {
+    if (rec == nullptr || !(rec->valid_flags & TRF_MAG_TRACK)) return;
+    rec->valid_flags &= ~TRF_MAG_TRACK;
+    float decl = 0.0f;
+    if ((rec->valid_flags & TRF_TRACK) || !declination_at(*rec, true, &decl)) return;
+    rec->track_deg = static_cast<int16_t>(whole_degrees_0_360(static_cast<float>(rec->mag_track_deg) + decl) % 360);
+    rec->valid_flags |= TRF_TRACK;
 }
 
 bool link_message_dispatch(const uint8_t* message, size_t length) {

@@ -77,9 +77,16 @@ void link_transmit_task();
 bool link_message_dispatch(const uint8_t* message, size_t length);
 
 // Sets the ownship record's magnetic track from its true track and the magnetic
-// model's declination (valid bit 0x1), when the track and an altitude are valid
-// and the model gives a declination.
+// model's declination (valid bit 0x1), when the track, a position and an
+// altitude are valid and the model gives a declination; for a report that
+// gives a magnetic heading instead, the true heading from it the same way.
 void link_ownship_mag_track(TrafficRecord* rec);
+// A target report's magnetic heading (bit 0x1) turned into the true heading
+// its symbol is drawn with (bit 0x40), with the declination at the target
+// (at sea level when it has no altitude). The magnetic bit is cleared: a
+// target keeps true directions only, and none where the model gives no
+// declination.
+void link_target_true_direction(TrafficRecord* rec);
 
 // The fixed decimal year for the magnetic model, from the software's build date.
 float build_decimal_year();

@@ -199,16 +199,15 @@ Pixel target_colour(const TrafficRecord& t)
 }
 
 // Whole degrees the symbol turns from straight up; the hollow arrow points
-// along the target's track, the diamond of a target without one stays
-// upright on the ground (turned against the page's direction).
+// along the target's true track or heading, the diamond of a target without
+// one stays upright on the ground (turned against the page's direction). A
+// magnetic direction is never drawn as a true one: the link turns it into a
+// true heading where the magnetic model has a declination.
 int32_t symbol_angle(const TrafficRecord& t, float up, bool* directional)
 {
-    *directional = true;
-    if (has(t, TRF_TRACK))
+    *directional = has(t, TRF_TRACK);
+    if (*directional)
         return static_cast<int32_t>(std::lround(static_cast<float>(t.track_deg) - up));
-    if (has(t, TRF_MAG_TRACK))
-        return static_cast<int32_t>(std::lround(static_cast<float>(t.mag_track_deg) - up));
-    *directional = false;
     return static_cast<int32_t>(std::lround(-up));
 }
 
@@ -298,7 +297,9 @@ bool target_draw(Pixel* overlay, TrafficRecord& t, float range_nm)
     if (!symbol_draw(target_surface(overlay), sprite, colour, ix, iy, angle))
         return false;
     trend_draw(overlay, t, colour, ix + 12, iy);
-    vector_draw(overlay, t, ix, iy, angle);
+    // A target without a direction has no velocity vector either.
+    if (directional)
+        vector_draw(overlay, t, ix, iy, angle);
     tags_draw(overlay, t, colour, ix, iy, rel_known, relative);
     return true;
 }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "link/adsb_decoder.h"
+#include "tools/zrlink_sim/gdl90_encode.h"
 
 namespace {
 
@@ -109,7 +112,7 @@ TEST_F(ReportDecodeTest, TrafficReportFields) {
     r.alert = 1;
     r.addr_type = 2;
     r.byte27 = 0x52;  // emergency 5, pressure altitude
-    r.misc = 0xC;     // airborne and extrapolated
+    r.misc = 0xD;     // airborne, extrapolated, true track
     r.vvel = 0xFFF;   // -64 fpm
     bool ok = false;
     const TrafficRecord t = decode(r.bytes(), &ok);
@@ -230,11 +233,13 @@ TEST_F(ReportDecodeTest, VelocityAndTrackCodes) {
     r.hvel = 0xFFF;
     EXPECT_FALSE(decode(r.bytes()).valid_flags & TRF_GROUND_SPEED);
 
+    // Byte 17 in steps of 360/256 degree (the interface document's
+    // resolution), to whole degrees: 128 is south, 255 is 358.6.
     struct Track {
         uint8_t byte;
         int16_t deg;
     };
-    static const Track kTracks[] = {{0, 0}, {1, 1}, {128, 181}, {254, 359}, {255, 360}};
+    static const Track kTracks[] = {{0, 0}, {1, 1}, {32, 45}, {128, 180}, {192, 270}, {254, 357}, {255, 359}};
     for (const Track& c : kTracks) {
         Report tr;
         tr.track = c.byte;
@@ -242,6 +247,64 @@ TEST_F(ReportDecodeTest, VelocityAndTrackCodes) {
         const TrafficRecord t = decode(tr.bytes());
         EXPECT_TRUE(t.valid_flags & TRF_TRACK);
         EXPECT_EQ(t.track_deg, c.deg) << int(c.byte);
+    }
+}
+
+// Every whole degree the link module simulator encodes (to the nearest
+// 360/256 step) comes back within a degree: half a step and the rounding to
+// whole degrees. Read at 360/255 the error grew to two degrees towards 360.
+TEST_F(ReportDecodeTest, TracksFromTheLinkModuleSimulatorComeBackWithinADegree) {
+    int worst = 0;
+    for (int deg = 0; deg < 360; ++deg) {
+        gdl90enc::Report r;
+        r.address = 0xA00001;
+        r.track_deg = deg;
+        const gdl90enc::Bytes m = gdl90enc::report(r);
+        const TrafficRecord t = decode(std::vector<uint8_t>(m.begin(), m.end()));
+        ASSERT_TRUE(t.valid_flags & TRF_TRACK) << deg;
+        int err = std::abs(t.track_deg - deg);
+        err = std::min(err, 360 - err);
+        worst = std::max(worst, err);
+    }
+    EXPECT_LE(worst, 1);
+}
+
+// The misc field's bits 1-0 say what byte 17 is: nothing valid, a true
+// track, a magnetic heading (kept as magnetic for the link to turn true) or
+// a true heading. An ownship true track needs the ownship moving; a
+// heading does not.
+TEST_F(ReportDecodeTest, TrackTypes) {
+    struct Case {
+        uint8_t id;
+        uint8_t tt;
+        uint32_t hvel_kt;
+        bool track, magnetic;
+        const char* what;
+    };
+    static const Case kCases[] = {
+        {GDL90_ID_TRAFFIC, 0, 120, false, false, "not valid: no direction, not a track of 0"},
+        {GDL90_ID_TRAFFIC, 1, 120, true, false, "true track"},
+        {GDL90_ID_TRAFFIC, 2, 120, false, true, "magnetic heading: not a true track"},
+        {GDL90_ID_TRAFFIC, 3, 120, true, false, "true heading"},
+        {GDL90_ID_TRAFFIC, 1, 0, true, false, "a stopped target still points its track"},
+        {GDL90_ID_OWNSHIP, 0, 120, false, false, "ownship, not valid"},
+        {GDL90_ID_OWNSHIP, 1, 120, true, false, "ownship, true track while moving"},
+        {GDL90_ID_OWNSHIP, 1, 2, false, false, "ownship, true track while stopped"},
+        {GDL90_ID_OWNSHIP, 3, 2, true, false, "ownship, true heading while stopped"},
+        {GDL90_ID_OWNSHIP, 2, 2, false, true, "ownship, magnetic heading while stopped"},
+    };
+    for (const Case& c : kCases) {
+        report_decoder_init();
+        Report r;
+        r.id = c.id;
+        r.misc = uint8_t(0x8 | c.tt);
+        r.hvel = c.hvel_kt;
+        r.track = 64;  // 90 degrees
+        const TrafficRecord t = decode(r.bytes());
+        EXPECT_EQ(bool(t.valid_flags & TRF_TRACK), c.track) << c.what;
+        EXPECT_EQ(bool(t.valid_flags & TRF_MAG_TRACK), c.magnetic) << c.what;
+        EXPECT_EQ(t.track_deg, c.track ? 90 : 0) << c.what;
+        EXPECT_EQ(t.mag_track_deg, c.magnetic ? 90 : 0) << c.what;
     }
 }
 
@@ -266,7 +329,7 @@ TEST_F(ReportDecodeTest, OwnshipTrackHysteresis) {
         r.track = 128;
         const TrafficRecord t = decode(r.bytes());
         EXPECT_EQ(bool(t.valid_flags & TRF_TRACK), s.track_valid) << s.what;
-        EXPECT_EQ(t.track_deg, s.track_valid ? 181 : 0) << s.what;
+        EXPECT_EQ(t.track_deg, s.track_valid ? 180 : 0) << s.what;
     }
     // Without a speed the track is not valid and the hysteresis is not fed.
     Report r;

@@ -393,6 +393,53 @@ TEST_F(LinkMessages, OwnshipMagneticTrack) {
     }
 }
 
+// A magnetic heading is turned into the true one with the declination where
+// the aircraft is (Seattle: about 15 degrees east), for a target and for the
+// ownship, whose magnetic track then is the heading itself. Where the model
+// has no declination, near the poles, a target keeps no direction at all:
+// it is drawn as the diamond, not pointing along a magnetic heading.
+TEST_F(LinkMessages, MagneticHeadingsTurnedTrue) {
+    const double lat = 47.6, lon = -122.3;
+    const float decl = wmm_declination_deg(476000000, -1223000000, 0.0f, build_decimal_year());
+    ASSERT_GT(decl, 10.0f);
+    const struct Row {
+        uint8_t id;
+        double lat;
+        double heading;
+        bool direction;
+        const char* what;
+    } rows[] = {
+        {20, lat, 100.0, true, "target"},
+        {20, lat, 350.0, true, "target, past north"},
+        {20, 89.999, 100.0, false, "target at the pole: no declination"},
+        {10, lat, 100.0, true, "ownship"},
+        {10, lat, 350.0, true, "ownship, past north"},
+    };
+    for (const Row& r : rows) {
+        SetUp();
+        gdl90enc::Report m = traffic(0xA00001, r.lat, lon);
+        m.id = r.id;
+        m.track_type = 2;
+        m.track_deg = r.heading;
+        m.speed_kt = 0;  // a heading needs no speed
+        receive(gdl90enc::report(m));
+        const TrafficRecord* t = r.id == 10 ? &ownship() : traffic_find_by_address(0xA00001);
+        ASSERT_NE(t, nullptr) << r.what;
+        const int magnetic = int(std::lround(std::lround(r.heading * 256.0 / 360.0) * 360.0 / 256.0)) % 360;
+        ASSERT_EQ(bool(t->valid_flags & TRF_TRACK), r.direction) << r.what;
+        if (r.direction) {
+            const int expect = int(std::lround(magnetic + decl)) % 360;
+            EXPECT_EQ(t->track_deg, expect) << r.what;
+        }
+        if (r.id == 10) {
+            EXPECT_TRUE(t->valid_flags & TRF_MAG_TRACK) << r.what;
+            EXPECT_EQ(t->mag_track_deg, magnetic) << r.what;
+        } else {
+            EXPECT_FALSE(t->valid_flags & TRF_MAG_TRACK) << "a target keeps true directions only: " << r.what;
+        }
+    }
+}
+
 TEST_F(LinkMessages, LinkGpsMergesIntoTheOwnship) {
     gdl90enc::LinkGps g;
     g.fix_type = 3;

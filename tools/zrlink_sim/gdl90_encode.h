@@ -101,6 +101,9 @@ struct Report {
     bool has_vs = true;
     int32_t vs_fpm = 0;
     double track_deg = 0.0;
+    // What byte 17 holds (misc field bits 1-0): 0 not valid, 1 true track,
+    // 2 magnetic heading, 3 true heading.
+    uint8_t track_type = 1;
     uint8_t emitter = 1;        // light aircraft
     char callsign[9] = "";
     uint8_t emergency = 0;
@@ -151,7 +154,8 @@ inline Bytes report(const Report& r) {
         if (code > 0xFFE) code = 0xFFE;
         alt = static_cast<uint32_t>(code);
     }
-    const uint8_t misc = static_cast<uint8_t>((r.airborne ? 0x8 : 0) | (r.extrapolated ? 0x4 : 0) | 0x1);
+    const uint8_t misc =
+        static_cast<uint8_t>((r.airborne ? 0x8 : 0) | (r.extrapolated ? 0x4 : 0) | (r.track_type & 0x3));
     m[11] = static_cast<uint8_t>(alt >> 4);
     m[12] = static_cast<uint8_t>(((alt & 0xF) << 4) | misc);
     m[13] = static_cast<uint8_t>((r.nic << 4) | (r.nacp & 0xF));
