@@ -13,6 +13,10 @@ constexpr int64_t kGpsEpochUnix = 315964800;
 
 struct ReportDecoderState {
     bool ownship_moving = false;  // ground-speed hysteresis of the ownship track
+    // The link has marked a report in the low nibble of byte 27, the spare
+    // nibble of the public interface document: from then on a clear bit 1
+    // means a geometric altitude (altitude_is_pressure).
+    bool link_marks_altitude_kind = false;
 };
 
 // GDL90 traffic report, byte 12 bits 1-0 ("tt" of the miscellaneous
@@ -86,10 +90,23 @@ static bool store_callsign(TrafficRecord* rec, const uint8_t* chars) {
     return true;
 }
 
+// Byte 27, low nibble: the public interface document leaves it spare (0),
+// as third-party receivers send it, and gives the altitude field one
+// meaning: pressure altitude. This instrument's link module uses the nibble:
+// bits 3 and 2 mark the report's source and bit 1 a pressure altitude, so
+// that its reports with bit 1 clear carry a geometric one. A clear bit 1
+// means geometric only from a link that has marked some report there;
+// from any other it is the document's pressure altitude.
+static bool altitude_is_pressure(uint8_t byte27) {
+    if (byte27 & 0x0E) s_reports.link_marks_altitude_kind = true;
+    return (byte27 & 0x02) != 0 || !s_reports.link_marks_altitude_kind;
+}
+
 // GDL90 ownship (10) and traffic (20) reports share the traffic-report layout.
 static void decode_traffic_report(const uint8_t* m, bool is_ownship, TrafficRecord* rec) {
     uint32_t v = TRF_ADDRESS | TRF_ADDRESS_TYPE | TRF_ALERT_STATUS | TRF_EMITTER_CATEGORY | TRF_EMERGENCY |
                  TRF_AIRBORNE | TRF_EXTRAPOLATED;
+    const bool pressure_altitude = altitude_is_pressure(m[27]);  // whether or not this one has an altitude
     rec->alert_status = m[1] >> 4;
     rec->address_type = m[1] & 0x0F;
     rec->address = be24(m + 2);
@@ -107,11 +124,11 @@ static void decode_traffic_report(const uint8_t* m, bool is_ownship, TrafficReco
     }
 
     // Byte 11 and high nibble of 12: altitude in 25 ft steps from -1000 ft;
-    // 0xFFF = unknown. Byte 27 bit 1 says whether it is pressure altitude.
+    // 0xFFF = unknown.
     const uint32_t alt_code = (uint32_t(m[11]) << 4) | (m[12] >> 4);
     if (alt_code != 0xFFF) {
         const int32_t feet = (static_cast<int32_t>(alt_code) - 40) * 25;
-        if (m[27] & 0x02) {
+        if (pressure_altitude) {
             rec->pressure_altitude_ft = feet;
             v |= TRF_PRESSURE_ALT;
         } else {

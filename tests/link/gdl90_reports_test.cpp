@@ -194,10 +194,10 @@ TEST_F(ReportDecodeTest, AltitudeCodes) {
         int32_t feet;
     };
     static const Case kCases[] = {
-        {0x000, 0x00, TRF_GEO_ALT, -1000},
         {0x000, 0x02, TRF_PRESSURE_ALT, -1000},
         {0x028, 0x02, TRF_PRESSURE_ALT, 0},
-        {0xFFE, 0x00, TRF_GEO_ALT, 101350},
+        {0xFFE, 0x02, TRF_PRESSURE_ALT, 101350},
+        {0xFFE, 0x00, TRF_GEO_ALT, 101350},  // the link marks its kinds: bit 1 clear is geometric
         {0xFFF, 0x02, 0, 0},  // no altitude
     };
     for (const Case& c : kCases) {
@@ -208,6 +208,55 @@ TEST_F(ReportDecodeTest, AltitudeCodes) {
         EXPECT_EQ(t.valid_flags & (TRF_GEO_ALT | TRF_PRESSURE_ALT), c.bit) << c.code;
         EXPECT_EQ(c.bit == TRF_GEO_ALT ? t.geo_altitude_ft : t.pressure_altitude_ft, c.feet) << c.code;
     }
+}
+
+// Which kind an altitude is. The interface document leaves the low nibble
+// of byte 27 spare and calls the altitude pressure altitude, and
+// third-party receivers send it so. The instrument's own link module marks
+// its reports there (bits 3 and 2 the source, bit 1 a pressure altitude):
+// once a link has marked a report, bit 1 clear means geometric.
+TEST_F(ReportDecodeTest, AltitudeKinds) {
+    struct Step {
+        uint8_t byte27;
+        uint32_t bit;
+        const char* what;
+    };
+    struct Link {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Link kLinks[] = {
+        {"third-party receiver",
+         {{0x00, TRF_PRESSURE_ALT, "spare nibble clear: the document's pressure altitude"},
+          {0x10, TRF_PRESSURE_ALT, "an emergency code leaves the nibble clear"},
+          {0x00, TRF_PRESSURE_ALT, "and so on"}}},
+        {"the instrument's link module",
+         {{0x02, TRF_PRESSURE_ALT, "marked pressure"},
+          {0x00, TRF_GEO_ALT, "then a clear bit 1 is geometric"},
+          {0x06, TRF_PRESSURE_ALT, "source 2, pressure"},
+          {0x08, TRF_GEO_ALT, "source 1, geometric"}}},
+        {"the link module, a source mark first",
+         {{0x04, TRF_GEO_ALT, "source 2, geometric: marked by its source"},
+          {0x00, TRF_GEO_ALT, "geometric"}}},
+    };
+    for (const Link& link : kLinks) {
+        report_decoder_init();
+        for (const Step& s : link.steps) {
+            Report r;
+            r.byte27 = s.byte27;
+            const TrafficRecord t = decode(r.bytes());
+            EXPECT_EQ(t.valid_flags & (TRF_GEO_ALT | TRF_PRESSURE_ALT), s.bit) << link.name << ": " << s.what;
+        }
+    }
+    // A report without an altitude marks the link too.
+    report_decoder_init();
+    Report none;
+    none.alt_code = 0xFFF;
+    none.byte27 = 0x08;
+    decode(none.bytes());
+    Report geo;
+    geo.byte27 = 0x00;
+    EXPECT_TRUE(decode(geo.bytes()).valid_flags & TRF_GEO_ALT);
 }
 
 TEST_F(ReportDecodeTest, VelocityAndTrackCodes) {

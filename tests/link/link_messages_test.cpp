@@ -440,6 +440,61 @@ TEST_F(LinkMessages, MagneticHeadingsTurnedTrue) {
     }
 }
 
+// A traffic report gets a relative altitude whenever it and the own aircraft
+// have an altitude of one kind, from a third-party receiver (the spare
+// nibble of byte 27 clear, pressure altitudes) as from the instrument's own
+// link module (pressure marked in bit 1, geometric without it); the own
+// aircraft's altitudes are the link's ownship report, the link's GPS
+// (geometric) and the instrument's own pressure altitude.
+TEST_F(LinkMessages, RelativeAltitudeFromAnyReceiver) {
+    const struct Row {
+        uint8_t own_byte27;
+        bool own_altitude;  // the ownship report has one (6500 ft)
+        bool own_baro;      // the instrument's own pressure altitude, 6000 ft
+        bool link_gps;      // the link's GPS message, 7000 ft geometric
+        uint8_t target_byte27;
+        int32_t relative;   // target at 8000 ft; INT_MAX: none
+        const char* what;
+    } rows[] = {
+        {0x00, true, false, false, 0x00, 1500, "third party: ownship and target pressure"},
+        {0x00, false, true, false, 0x00, 2000, "third party without an ownship altitude: the own baro"},
+        {0x00, true, true, false, 0x00, 2000, "third party: the own baro first"},
+        {0x00, false, false, false, 0x00, INT32_MAX, "third party, no own altitude at all"},
+        {0x02, true, false, false, 0x02, 1500, "own link: pressure and pressure"},
+        {0x02, true, true, false, 0x02, 2000, "own link: the own baro first"},
+        {0x02, true, false, false, 0x00, INT32_MAX, "own link: a geometric target, no own geometric"},
+        {0x02, true, false, true, 0x00, 1000, "own link: geometric with the link's GPS"},
+    };
+    for (const Row& r : rows) {
+        SetUp();
+        traffic_store_init();
+        gdl90enc::Report own;
+        own.id = 10;
+        own.address = 0xC0FFEE;
+        own.lat_deg = 47.0;
+        own.lon_deg = 8.0;
+        own.has_altitude = r.own_altitude;
+        own.altitude_ft = 6500;
+        own.pressure_altitude = (r.own_byte27 & 2) != 0;
+        receive(gdl90enc::report(own));
+        if (r.link_gps) {
+            gdl90enc::LinkGps g;
+            g.lat_deg = 47.0;
+            g.lon_deg = 8.0;
+            g.altitude_mm = int32_t(7000 * 304.8);
+            receive(gdl90enc::link_gps(g));
+        }
+        if (r.own_baro) ownship_own_altitude_update(true, 6000.0f);
+        gdl90enc::Report t = traffic(0xA00001, 47.05, 8.0);
+        t.altitude_ft = 8000;
+        t.pressure_altitude = (r.target_byte27 & 2) != 0;
+        receive(gdl90enc::report(t));
+        const TrafficRecord* target = traffic_find_by_address(0xA00001);
+        ASSERT_NE(target, nullptr) << r.what;
+        EXPECT_EQ(traffic_relative_altitude(&ownship(), target, nullptr), r.relative) << r.what;
+    }
+}
+
 TEST_F(LinkMessages, LinkGpsMergesIntoTheOwnship) {
     gdl90enc::LinkGps g;
     g.fix_type = 3;
