@@ -18,11 +18,13 @@
 #include "frame/page_framework.h"
 #include "frame/value_box.h"
 #include "gps/track_stabilisation.h"
+#include "link/link_messages.h"
 #include "link/link_status.h"
 #include "nav/traffic_cache.h"
 #include "pages/page_manager.h"
 #include "setup/startup_screen.h"
 #include "tests/support/control_passes.h"
+#include "tests/support/gdl90_capture.h"
 #include "tests/support/golden.h"
 #include "tests/support/traffic_scene.h"
 
@@ -832,6 +834,41 @@ TEST_F(TrafficPageTest, ReferenceFramesForEveryRange)
 }
 
 // The vintage style's arc colour, and the yellow arc without a track.
+// Five seconds recorded from a Stratux on the ground (tests/data/gdl90)
+// through the link's dispatcher: at 40 nm every aircraft within the range
+// is drawn, the one whose reports give no valid track as the diamond, and
+// the frames at 40 and 10 nm match their references.
+TEST_F(TrafficPageTest, RecordedThirdPartyTraffic)
+{
+    for (const gdl90_capture::Bytes& f : gdl90_capture::wire_frames("stratux_ground_5s.hex")) {
+        const gdl90_capture::Bytes m = gdl90_capture::message_of(f);
+        ASSERT_FALSE(m.empty());
+        link_message_dispatch(m.data(), m.size());
+    }
+    ownship_status_tick(13);
+    ASSERT_EQ(link_status(), 3);
+    param_set(PARAM_TRAFFIC_FILTER, 4);
+    while (traffic_page_state().range_index < 7)
+        traffic_page_handle(EV_KNOB_LEFT);
+    render(60);
+    int within = 0;
+    for (const TrafficRecord* t = traffic_first(); t != nullptr; t = traffic_next(t))
+        within += t->distance_nm <= 40.0f ? 1 : 0;
+    EXPECT_GE(within, 10);
+    EXPECT_LE(traffic_page_state().shown_count, within);
+    EXPECT_GE(traffic_page_state().shown_count, within - 2) << "only symbols over the edge or the bar are left out";
+    const TrafficRecord* no_track = traffic_find_by_address(0xAE1EC2);
+    ASSERT_NE(no_track, nullptr);
+    EXPECT_FALSE(no_track->valid_flags & TRF_TRACK);
+    EXPECT_TRUE(no_track->shown);
+    expect_matches_golden("traffic_recorded_40", frame.data(), SCREEN_W, SCREEN_H);
+    for (int i = 0; i < 4; ++i)
+        traffic_page_handle(EV_KNOB_RIGHT);
+    ASSERT_EQ(traffic_range_nm(traffic_page_state().range_index), 10);
+    render(60);
+    expect_matches_golden("traffic_recorded_10", frame.data(), SCREEN_W, SCREEN_H);
+}
+
 TEST_F(TrafficPageTest, ReferenceFramesOfTheArc)
 {
     param_set(PARAM_UI_STYLE, 2);
