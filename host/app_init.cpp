@@ -2,6 +2,7 @@
 
 #include "device/controls.h"
 #include "device/field_layouts.h"
+#include "device/flight_input.h"
 #include "device/param_store.h"
 #include "device/run_sources.h"
 #include "device/sim_devices.h"
@@ -42,6 +43,7 @@ bool app_init_before_link(const StoredStores* stored) {
     // The modules the start-up sequence does not name start empty.
     stores_clear();
     controls_init();
+    flight_input_init();  // no flight simulator values until one sends them
     filter_bank_init();
     sequence_init();
     value_box_init();

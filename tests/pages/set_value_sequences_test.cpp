@@ -8,6 +8,7 @@
 #include "device/field_layouts.h"
 #include "device/param_store.h"
 #include "flightdata/autopilot.h"
+#include "host/app_init.h"
 #include "nav/set_value_overlays.h"
 #include "pages/page_manager.h"
 #include "xpdr/xpdr_control.h"
@@ -38,13 +39,9 @@ class SequenceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        stores_clear();
-        param_load_defaults();
-        controls_init();
-        field_layouts_load();
-        field_layouts_reset();
-        ap_init();
-        page_manager_init();
+        // The whole start-up: a test before this one may have left an
+        // overlay open, and an open overlay keeps the knob push for itself.
+        ASSERT_TRUE(app_init_all());
         g_log.clear();
         for (bool& c : g_changed)
             c = false;
