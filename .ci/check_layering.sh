@@ -11,6 +11,7 @@
 #   host/gps_sources          gpsd, serial port, recorded log, the flight simulator's NMEA
 #   host/files                safe writes, the settings file, input scripts, decimal text
 #   host/window               bezel, scaling, compositor, built-in art, status line, messages
+#   host/net                  UDP sockets that a flood cannot knock out (sender filter, buffer)
 #   --- display: draws ---
 #   pages                     page manager, page table, attitude page, close-everything hub
 #   fields                    data fields, field editor, tapes and gauges
@@ -37,7 +38,7 @@ cd "$(dirname "$0")/.."
 # Bottom to top.
 floors=(util device traffic gps flightdata link
         gfx frame nav setup xpdr fields pages
-        host/window host/files host/gps_sources host/flight_sources host
+        host/net host/window host/files host/gps_sources host/flight_sources host
         host/platform/headless host/platform/sdl host/platform)
 # Operating-system and window-system headers.
 os_pattern='^(SDL|SDL2/|X11/|sys/|netinet/|arpa/|unistd\.h|fcntl\.h|poll\.h|netdb\.h|termios\.h|pthread\.h|signal\.h|dirent\.h|windows\.h|winsock|emscripten)'

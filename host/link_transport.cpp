@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <linux/filter.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <array>
 
 #include "host/files/decimal_text.h"
+#include "host/net/udp_guard.h"
 #include "host/window/user_message.h"
 
 namespace {
@@ -68,22 +68,6 @@ uint32_t local_address_for(uint32_t peer_h, uint16_t peer_port) {
         local = ntohl(me.sin_addr.s_addr);
     close(probe);
     return local;
-}
-
-// A classic BPF socket filter that lets in only datagrams whose IPv4 source
-// address is the peer's: a flood from anyone else is dropped by the kernel
-// before it takes room in the socket's queue, so it cannot push the peer's
-// datagrams out. The port is not checked, as in the user-space check.
-bool attach_peer_filter(int fd, uint32_t peer_h) {
-    sock_filter code[] = {
-        // IPv4 header, bytes 12..15: the source address (loaded big-endian).
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<uint32_t>(SKF_NET_OFF + 12)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, peer_h, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),  // the whole datagram
-        BPF_STMT(BPF_RET | BPF_K, 0),            // nothing of it
-    };
-    sock_fprog program{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
-    return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
 }
 
 // Takes the next datagram from the socket into the buffer. Drops datagrams
@@ -194,7 +178,11 @@ bool link_transport_open(const LinkSettings& settings) {
     // The filter goes on before the bind, so not one foreign datagram is
     // queued in between. Without it (a kernel without socket filters) the
     // user-space check alone keeps foreign datagrams from the instrument.
-    const bool filtered = attach_peer_filter(fd, settings.peer_addr);
+    // A flood from anyone else is dropped before it takes room in the
+    // socket's queue, so it cannot push the peer's datagrams out.
+    UdpSenders peer;
+    peer.add(settings.peer_addr);
+    const bool filtered = udp_admit_only(fd, peer);
     // No SO_REUSEADDR: a second instance on the same port must fail to bind
     // instead of silently sharing it.
     const uint32_t bound = local_address_for(settings.peer_addr, settings.peer_port);
@@ -208,11 +196,8 @@ bool link_transport_open(const LinkSettings& settings) {
         show_failure("Failed to bind to socket with error %d", code);
         return false;
     }
-    // Room for what a busy module sends between two 20 ms polls: small
-    // datagrams cost their buffer overhead each, and the default buffer holds
-    // only a few hundred. The kernel may clamp this; failure is harmless.
-    const int rcvbuf = 1 << 20;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+    // Room for what a busy module sends between two 20 ms polls.
+    udp_receive_buffer(fd);
     // Receiving uses MSG_DONTWAIT: a poll that finds nothing returns at once
     // (a 1 ms receive time-out would really wait the kernel's timer tick).
     s_sock.fd = fd;

@@ -15,6 +15,7 @@
 #include "device/flight_input.h"
 #include "device/sim_devices.h"
 #include "host/files/decimal_text.h"
+#include "host/net/udp_guard.h"
 #include "host/flight_sources/fgfs_generic.h"
 #include "host/flight_sources/xplane_data.h"
 #include "host/window/status_line.h"
@@ -28,6 +29,8 @@ constexpr size_t RECEIVE_BUFFER = XPLANE_DATAGRAM_MAX + 1;
 struct FlightDataSource {
     FlightDataSettings settings;
     int fd = -1;
+    UdpSenders senders;         // 127.0.0.1 and the named peer
+    bool kernel_filter = false; // the socket filter for them is attached
     uint64_t next_bind_ms = 0;
     bool bind_reported = false;
     bool ever_received = false;
@@ -61,8 +64,24 @@ bool parse_port(std::string_view text, uint16_t* out) {
 
 bool loopback(uint32_t addr) { return (addr >> 24) == 127; }
 
+// Who may drive the sensors: a simulator on this machine, which reaches the
+// port on 127.0.0.1 from 127.0.0.1, and the named peer.
+UdpSenders admitted_senders(uint32_t peer) {
+    UdpSenders s;
+    s.add(INADDR_LOOPBACK);
+    if (peer != 0 && peer != INADDR_LOOPBACK) s.add(peer);
+    return s;
+}
+
 void try_bind(uint64_t now_ms) {
     s_fd.fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    // The filter goes on before the bind, so not one datagram from anyone
+    // else is queued in between: a flood from another address, on this
+    // machine or off it, is dropped by the kernel and cannot crowd out the
+    // simulator's packets. Without it the check in receive() alone keeps
+    // the others from the sensors.
+    s_fd.senders = admitted_senders(s_fd.settings.peer_addr);
+    s_fd.kernel_filter = s_fd.fd >= 0 && udp_admit_only(s_fd.fd, s_fd.senders);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(s_fd.settings.port);
@@ -83,6 +102,9 @@ void try_bind(uint64_t now_ms) {
         s_fd.bind_reported = true;
         return;
     }
+    // Room for the simulator's packets while the instrument is busy (a
+    // slow frame, a pause), whatever else arrives.
+    udp_receive_buffer(s_fd.fd);
     char text[STATUS_TEXT_MAX + 1];
     std::snprintf(text, sizeof text, "FLIGHT DATA: listening for %s on %s UDP port %u; DEMO MODE is off for this run",
                   name(), remote ? "every interface's" : "127.0.0.1", s_fd.settings.port);
@@ -116,14 +138,14 @@ void receive(uint64_t now_ms) {
         if (n < 0) return;  // nothing more queued (or an error that the next tick sees again)
         const uint32_t addr = ntohl(from.sin_addr.s_addr);
         if (from_len < sizeof from || from.sin_family != AF_INET ||
-            !(loopback(addr) || (s_fd.settings.peer_addr != 0 && addr == s_fd.settings.peer_addr))) {
+            !s_fd.senders.admits(addr)) {
             ++s_fd.stats.foreign;
             if (!s_fd.foreign_reported) {
                 char who[INET_ADDRSTRLEN] = "?";
                 inet_ntop(AF_INET, &from.sin_addr, who, sizeof who);
                 char text[STATUS_TEXT_MAX + 1];
                 std::snprintf(text, sizeof text,
-                              "FLIGHT DATA: ignoring packets from %s (only this machine, or --flight-data-peer)", who);
+                              "FLIGHT DATA: ignoring packets from %s (only 127.0.0.1, or --flight-data-peer)", who);
                 status_line_post(text, now_ms);
             }
             s_fd.foreign_reported = true;
@@ -222,3 +244,4 @@ void flight_data_close() {
 
 FlightDataKind flight_data_kind() { return s_fd.settings.kind; }
 FlightDataStats flight_data_stats() { return s_fd.stats; }
+bool flight_data_senders_filtered() { return s_fd.fd >= 0 && s_fd.kernel_filter; }

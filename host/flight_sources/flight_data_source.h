@@ -1,16 +1,18 @@
 // A flight simulator driving the instrument's sensors: FlightGear's generic
 // protocol (fgfs_generic) or X-Plane's DATA packets (xplane_data) on a UDP
 // port. Each frame tick drains the datagrams that have arrived (a bounded
-// number), keeps those from loopback or the named peer that parse,
+// number), keeps those from 127.0.0.1 or the named peer that parse,
 // and hands their values to the device layer (device/flight_input), where the
 // simulated devices read them. The simulator's pressure setting, when it
 // changes, becomes the instrument's; its position reaches the serial GPS
 // input through host/gps_sources/flight_nmea.
 //
 // Untrusted input: fixed-size parsing, every value range-checked, packets
-// from anyone else dropped. No packet for a second: the sensors read as
-// failed (the device layer's own freshness) and the host says so once; when
-// packets come back it says that too.
+// from anyone else dropped, by a kernel socket filter before they take room
+// in the socket's queue (so a flood from another address cannot crowd the
+// simulator's out) and again on receipt. No packet for a second: the sensors
+// read as failed (the device layer's own freshness) and the host says so
+// once; when packets come back it says that too.
 #pragma once
 
 #include <cstdint>
@@ -50,3 +52,5 @@ struct FlightDataStats {
     uint64_t oversize = 0;  // longer than any packet of the protocol
 };
 FlightDataStats flight_data_stats();
+// The kernel filters the socket by the senders' addresses.
+bool flight_data_senders_filtered();

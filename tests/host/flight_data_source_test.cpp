@@ -52,13 +52,14 @@ struct FlightThroughHost : ::testing::Test, VirtualClockHost {
     // Sent every 40 ms of virtual time while set (25 Hz, as FlightGear is told).
     std::function<std::vector<uint8_t>()> stream;
 
-    void start(FlightDataKind kind, bool flight_data = true) {
+    void start(FlightDataKind kind, bool flight_data = true, uint32_t peer = 0) {
         port = free_udp_port();
         HostOptions options;
         options.link.local_port = 0;
         if (flight_data) {
             options.flight_data.kind = kind;
             options.flight_data.port = port;
+            options.flight_data.peer_addr = peer;
         }
         each_tick = [this](uint64_t now) {
             if (stream && now % 40 == 0) sender.send_to(port, stream());
@@ -245,6 +246,70 @@ TEST_F(FlightThroughHost, SkidMovesTheBallToTheSimulatorsSideAndShare) {
         }
         EXPECT_NEAR(drawn_ball_offset(), r.share * 42.0, 1.5) << name << " " << r.slip;
         finish();
+    }
+}
+
+// A flood from another address: count copies of one datagram, in batches,
+// as fast as the kernel takes them.
+void flood_from(const TestUdpSocket& from, uint16_t port, const std::vector<uint8_t>& d, int count) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    constexpr int kBatch = 64;
+    iovec iov[kBatch];
+    mmsghdr msgs[kBatch];
+    for (int i = 0; i < kBatch; ++i) {
+        iov[i] = {const_cast<uint8_t*>(d.data()), d.size()};
+        msgs[i] = {};
+        msgs[i].msg_hdr.msg_name = &to;
+        msgs[i].msg_hdr.msg_namelen = sizeof to;
+        msgs[i].msg_hdr.msg_iov = &iov[i];
+        msgs[i].msg_hdr.msg_iovlen = 1;
+    }
+    for (int sent = 0; sent < count;) {
+        const int n = sendmmsg(from.fd, msgs, static_cast<unsigned>(std::min(kBatch, count - sent)), 0);
+        if (n <= 0) return;
+        sent += n;
+    }
+}
+
+// A flood from another address on this machine neither reaches the sensors
+// nor crowds the simulator's packets out of the socket: 25,000 lines a
+// second from 127.0.0.2 that would bank the aircraft 99 degrees, while the
+// simulator sends 25 a second from 127.0.0.1, or from the named peer. Every
+// one of the simulator's lines arrives, the flood's never do, and the
+// sensors never read as failed.
+TEST_F(FlightThroughHost, FloodFromAnotherAddressNeitherReachesNorStarvesTheSensors) {
+    struct Row {
+        const char* simulator;
+        uint32_t peer;  // --flight-data-peer, 0 for none
+    };
+    static const Row rows[] = {{"127.0.0.1", 0}, {"127.0.0.3", 0x7F000003}};
+    for (const Row& r : rows) {
+        TestUdpSocket simulator(r.simulator), stranger("127.0.0.2");
+        ASSERT_GE(simulator.fd, 0);
+        ASSERT_GE(stranger.fd, 0) << "127.0.0.2 must be a local address";
+        start(FlightDataKind::FlightGear, true, r.peer);
+        int sent = 0;
+        bool failed = false;
+        each_tick = [&](uint64_t now) {
+            flood_from(stranger, port, bytes(fgfs_line(99.0)), 500);
+            if (now % 40 == 0) {
+                simulator.send_to(port, bytes(fgfs_line(30.0)));
+                ++sent;
+            }
+            if (now > 200 && dev_attitude_valid() != 1) failed = true;
+        };
+        run_to(4000);
+        const FlightDataStats st = flight_data_stats();
+        EXPECT_TRUE(flight_data_senders_filtered()) << r.simulator;
+        EXPECT_EQ(st.packets, static_cast<uint64_t>(sent)) << r.simulator;
+        EXPECT_EQ(st.foreign, 0u) << "the kernel drops the flood before the source sees it";
+        EXPECT_EQ(dev_roll(), 30.0f) << r.simulator;
+        EXPECT_FALSE(failed) << r.simulator;
+        finish();
+        EXPECT_EQ(count_of(said, "no data from FlightGear"), 0u) << said;
     }
 }
 

@@ -10,6 +10,13 @@
 //     opens the instrument's own link transport in this process, polls it
 //     every 20 ms as the frame tick does, and reports the share of the
 //     peer's datagrams (--peer-rate a second) that come through.
+//   zrlink-flood --flight-data [options]
+//     the same for the instrument's flight-data source: opens it for
+//     FlightGear in this process, polls it every 20 ms, sends FlightGear
+//     lines from 127.0.0.1 (--peer-rate a second; FlightGear sends one a
+//     rendered frame) while the flood runs, and reports the share of them
+//     that reach the sensors and how long the sensors read as failed (no
+//     line for a second).
 //
 // Options: --flooders N (threads, default 3), --from ADDR (the flood's source,
 // a 127.x.x.x address, default 127.0.0.2), --seconds S (default 10).
@@ -19,6 +26,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/flight_sources/flight_data_source.h"
 #include "host/link_transport.h"
 #include "tools/zrlink_sim/gdl90_encode.h"
 
@@ -40,6 +49,7 @@ struct Options {
     int instrument_port = 0;
     int peer_port = 0;
     bool transport = false;
+    bool flight_data = false;
     int flooders = 3;
     std::string from = "127.0.0.2";
     double seconds = 10;
@@ -62,6 +72,16 @@ int udp_bound(const char* addr, int port) {
         std::exit(1);
     }
     return fd;
+}
+
+// A free UDP port on 127.0.0.1: bind, read, release.
+uint16_t free_loopback_port() {
+    const int probe = udp_bound("127.0.0.1", 0);
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+    close(probe);
+    return ntohs(a.sin_port);
 }
 
 Bytes ownship_frame() {
@@ -153,15 +173,9 @@ int run_transport(const Options& o) {
     sockaddr_in pa{};
     socklen_t len = sizeof pa;
     getsockname(peer, reinterpret_cast<sockaddr*>(&pa), &len);
-    // A free local port for the transport: bind, read, release.
-    const int probe = udp_bound("127.0.0.1", 0);
-    sockaddr_in la{};
-    len = sizeof la;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&la), &len);
-    close(probe);
     LinkSettings s;
     s.peer_port = ntohs(pa.sin_port);
-    s.local_port = ntohs(la.sin_port);
+    s.local_port = free_loopback_port();
     if (!link_transport_open(s)) return 1;
 
     Flood flood(o, s.local_port);
@@ -218,8 +232,72 @@ int run_transport(const Options& o) {
     return 0;
 }
 
+int run_flight_data(const Options& o) {
+    FlightDataSettings s;
+    s.kind = FlightDataKind::FlightGear;
+    s.port = free_loopback_port();
+    const auto t0 = Clock::now();
+    auto now_ms = [&]() {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+    };
+    flight_data_open(s, now_ms());
+    Flood flood(o, s.port);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The simulator: a line of the shipped protocol file from 127.0.0.1.
+    const int sim = udp_bound("127.0.0.1", 0);
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> sim_sent{0};
+    std::thread sender([&] {
+        const std::string line =
+            "12.500,3.000,300.000,298.000,110.00,115.00,3000.0,0.0,0.000,1.000,4.00,9.0,52.3000000,4.7600000,"
+            "300.00,115.00,29.92,3010.0\n";
+        const sockaddr_in to = loopback("127.0.0.1", s.port);
+        auto next = Clock::now();
+        const auto period = std::chrono::duration<double>(1.0 / o.peer_rate);
+        while (!stop) {
+            if (sendto(sim, line.data(), line.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0)
+                ++sim_sent;
+            next += std::chrono::duration_cast<Clock::duration>(period);
+            std::this_thread::sleep_until(next);
+        }
+    });
+    // The frame tick: poll, and count the time since the last line taken.
+    const uint64_t start = now_ms(), end = start + static_cast<uint64_t>(o.seconds * 1000);
+    uint64_t last_taken = start, failed_ms = 0, longest_gap = 0, taken_before = 0;
+    auto tick = Clock::now();
+    while (now_ms() < end) {
+        tick += std::chrono::milliseconds(20);
+        std::this_thread::sleep_until(tick);
+        const uint64_t t = now_ms();
+        flight_data_poll(t);
+        const uint64_t taken = flight_data_stats().packets;
+        if (taken != taken_before) last_taken = t;
+        taken_before = taken;
+        longest_gap = std::max(longest_gap, t - last_taken);
+        if (t - last_taken > FLIGHT_DATA_LOSS_MS) failed_ms += 20;
+    }
+    stop = true;
+    sender.join();
+    const double rate = flood.finish();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    flight_data_poll(now_ms());
+    const FlightDataStats st = flight_data_stats();
+    const uint64_t sent = sim_sent.load();
+    std::printf("flood %.0f datagrams/s from %s (%d threads) for %.0f s; kernel filter %s\n", rate, o.from.c_str(),
+                o.flooders, o.seconds, flight_data_senders_filtered() ? "on" : "off");
+    std::printf("simulator lines taken %llu of %llu (%.1f %%); sensors read as failed %.1f s of %.0f s "
+                "(longest gap %.2f s); refused %llu, foreign dropped by the source %llu\n",
+                static_cast<unsigned long long>(st.packets), static_cast<unsigned long long>(sent),
+                sent ? 100.0 * static_cast<double>(st.packets) / static_cast<double>(sent) : 0.0,
+                static_cast<double>(failed_ms) / 1000.0, o.seconds, static_cast<double>(longest_gap) / 1000.0,
+                static_cast<unsigned long long>(st.refused), static_cast<unsigned long long>(st.foreign));
+    flight_data_close();
+    close(sim);
+    return 0;
+}
+
 [[noreturn]] void usage() {
-    std::fputs("usage: zrlink-flood --instrument PORT --peer-port Q | --transport\n"
+    std::fputs("usage: zrlink-flood --instrument PORT --peer-port Q | --transport | --flight-data\n"
                "       [--flooders N] [--from 127.x.x.x] [--seconds S] [--peer-rate N]\n",
                stderr);
     std::exit(2);
@@ -241,6 +319,8 @@ int main(int argc, char** argv) {
         const bool has_value = i + 1 < argc;
         if (a == "--transport") {
             o.transport = true;
+        } else if (a == "--flight-data") {
+            o.flight_data = true;
         } else if (a == "--instrument" && has_value) {
             o.instrument_port = number(argv[++i], 1, 65535);
         } else if (a == "--peer-port" && has_value) {
@@ -261,6 +341,7 @@ int main(int argc, char** argv) {
         }
     }
     if (o.transport) return run_transport(o);
+    if (o.flight_data) return run_flight_data(o);
     if (o.instrument_port == 0 || o.peer_port == 0) usage();
     return run_instrument(o);
 }
