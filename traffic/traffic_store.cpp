@@ -91,10 +91,61 @@ static TrafficRecord* at(uint8_t index) {
 }
 
 // ---------------------------------------------------------------------------
+// Address index
+
+namespace {
+
+constexpr size_t kSlotMask = TRAFFIC_ADDRESS_SLOTS - 1;
+
+// Multiplicative hashing: the 24-bit addresses of one area share their high
+// bits, the product spreads them over the slots.
+size_t home_slot(uint32_t address) { return (address * 2654435761u) >> 23 & kSlotMask; }
+
+void index_file(int idx) {
+    TrafficAddressIndex& x = s_store.by_address;
+    const uint32_t address = s_store.targets[static_cast<size_t>(idx)].address;
+    x.filed_under[static_cast<size_t>(idx)] = address;
+    size_t i = home_slot(address);
+    while (x.slot[i] != TRAFFIC_NONE) i = (i + 1) & kSlotMask;
+    x.slot[i] = static_cast<uint8_t>(idx);
+}
+
+// Takes the record out; the probe sequences of the records after it are
+// closed up (backward shift), so that no lookup stops short.
+void index_unfile(int idx) {
+    TrafficAddressIndex& x = s_store.by_address;
+    size_t i = home_slot(x.filed_under[static_cast<size_t>(idx)]);
+    for (size_t n = 0; x.slot[i] != idx; ++n, i = (i + 1) & kSlotMask) {
+        if (x.slot[i] == TRAFFIC_NONE || n == TRAFFIC_ADDRESS_SLOTS) return;  // not filed
+    }
+    for (size_t j = (i + 1) & kSlotMask; x.slot[j] != TRAFFIC_NONE; j = (j + 1) & kSlotMask) {
+        const size_t home = home_slot(x.filed_under[x.slot[j]]);
+        // The record in slot j may move to the hole at i unless its home lies
+        // cyclically in (i, j].
+        const bool home_between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (!home_between) {
+            x.slot[i] = x.slot[j];
+            i = j;
+        }
+    }
+    x.slot[i] = TRAFFIC_NONE;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // Pool and lists
 
+// A pool record is in the active list when it is its head or has a newer one.
+static bool in_active_list(int idx) {
+    return s_store.active_head == idx || s_store.targets[static_cast<size_t>(idx)].prev != TRAFFIC_NONE;
+}
+
 void traffic_store_init() {
+    const uint32_t changes = s_store.changes;
     s_store = TrafficStore{};
+    s_store.changes = changes + 1;
+    s_store.by_address.slot.fill(TRAFFIC_NONE);
     for (int i = 0; i < TRAFFIC_POOL_SIZE; ++i) {
         TrafficRecord& r = s_store.targets[i];
         r.index = static_cast<uint8_t>(i);
@@ -106,6 +157,7 @@ void traffic_store_init() {
 }
 
 const TrafficStore& traffic_store() { return s_store; }
+uint32_t traffic_store_changes() { return s_store.changes; }
 
 TrafficRecord* traffic_alloc() {
     if (!at(s_store.free_head)) {
@@ -131,10 +183,18 @@ TrafficRecord* traffic_alloc() {
 }
 
 TrafficRecord* traffic_find_by_address(uint32_t addr) {
-    for (TrafficRecord* r = traffic_first(); r; r = traffic_next(r)) {
-        if (r->address == addr) return r;
+    const TrafficAddressIndex& x = s_store.by_address;
+    TrafficRecord* found = nullptr;
+    uint32_t newest = 0;
+    for (size_t i = home_slot(addr), n = 0; x.slot[i] != TRAFFIC_NONE && n < TRAFFIC_ADDRESS_SLOTS;
+         i = (i + 1) & kSlotMask, ++n) {
+        const uint8_t idx = x.slot[i];
+        if (x.filed_under[idx] == addr && (found == nullptr || x.inserted[idx] > newest)) {
+            found = &s_store.targets[idx];
+            newest = x.inserted[idx];
+        }
     }
-    return nullptr;
+    return found;
 }
 
 static float distance_from_ownship(const TrafficRecord& rec) {
@@ -154,6 +214,9 @@ void traffic_insert(TrafficRecord* rec) {
     }
     s_store.active_head = static_cast<uint8_t>(idx);
     ++s_store.active_count;
+    s_store.by_address.inserted[static_cast<size_t>(idx)] = ++s_store.by_address.insertions;
+    index_file(idx);
+    ++s_store.changes;
 }
 
 void traffic_merge(TrafficRecord* existing, TrafficRecord* fresh) {
@@ -192,6 +255,14 @@ void traffic_merge(TrafficRecord* existing, TrafficRecord* fresh) {
         existing->age = 0;
         existing->distance_nm = distance_from_ownship(*existing);
     }
+    // Filed again under a new address (the receive path merges only records
+    // of one address); it keeps its insertion number, as its place in the list.
+    const int idx = pool_index(existing);
+    if (idx >= 0 && in_active_list(idx) && s_store.by_address.filed_under[static_cast<size_t>(idx)] != existing->address) {
+        index_unfile(idx);
+        index_file(idx);
+    }
+    ++s_store.changes;
     traffic_release(fresh);
 }
 
@@ -206,8 +277,10 @@ void traffic_release(TrafficRecord* rec) {
 void traffic_remove(TrafficRecord* rec) {
     const int idx = pool_index(rec);
     if (idx < 0) return;
-    const bool in_list = s_store.active_head == idx || rec->prev != TRAFFIC_NONE;
+    const bool in_list = in_active_list(idx);
     if (in_list) {
+        index_unfile(idx);
+        ++s_store.changes;
         if (TrafficRecord* p = at(rec->prev)) {
             p->next = rec->next;
         } else {
@@ -262,7 +335,10 @@ void traffic_age_tick(int limit) {
 bool traffic_ownship_expire(int limit) {
     TrafficRecord& own = s_store.ownship;
     s_store.ownship_valid = own.age < limit;
-    if (!s_store.ownship_valid) own.valid_flags &= TRF_OWN_BARO_ALT;
+    if (!s_store.ownship_valid && (own.valid_flags & ~TRF_OWN_BARO_ALT) != 0) {
+        own.valid_flags &= TRF_OWN_BARO_ALT;
+        ++s_store.changes;
+    }
     return s_store.ownship_valid;
 }
 
@@ -278,6 +354,7 @@ void ownship_set(const TrafficRecord& report) {
     if (baro_bit) own.own_baro_altitude_ft = baro;
     s_store.ownship_valid = true;
     own.age = 0;
+    ++s_store.changes;
 }
 
 void ownship_merge(const TrafficRecord& report) {
@@ -307,10 +384,13 @@ void ownship_merge(const TrafficRecord& report) {
         r->distance_nm = traffic_distance_nm(own, *r);
     }
     own.age = 0;
+    ++s_store.changes;
 }
 
 void ownship_own_altitude_update(bool valid, float feet) {
     TrafficRecord& own = s_store.ownship;
+    const uint32_t bits_before = own.valid_flags;
+    const int32_t feet_before = own.own_baro_altitude_ft;
     // The air data can be anything while a sensor is failing: a value that
     // does not fit the field counts as invalid rather than wrapping.
     if (valid && std::isfinite(feet) && std::fabs(feet) < 2.0e9f) {
@@ -320,6 +400,7 @@ void ownship_own_altitude_update(bool valid, float feet) {
         own.valid_flags &= ~TRF_OWN_BARO_ALT;
         own.own_baro_altitude_ft = TRAFFIC_NO_ALTITUDE;
     }
+    if (own.valid_flags != bits_before || own.own_baro_altitude_ft != feet_before) ++s_store.changes;
 }
 
 // ---------------------------------------------------------------------------
@@ -465,5 +546,19 @@ bool traffic_store_consistent() {
         seen[i] = true;
         ++free_count;
     }
-    return active + free_count == TRAFFIC_POOL_SIZE;
+    if (active + free_count != TRAFFIC_POOL_SIZE) return false;
+    // The address index holds exactly the active records, each filed under
+    // its address and reached from its home slot without a gap.
+    const TrafficAddressIndex& x = s.by_address;
+    int filed = 0;
+    for (size_t i = 0; i < TRAFFIC_ADDRESS_SLOTS; ++i) {
+        const uint8_t idx = x.slot[i];
+        if (idx == TRAFFIC_NONE) continue;
+        if (idx >= TRAFFIC_POOL_SIZE || (s.targets[idx].prev == TRAFFIC_NONE && s.active_head != idx)) return false;
+        if (x.filed_under[idx] != s.targets[idx].address) return false;
+        for (size_t j = home_slot(x.filed_under[idx]); j != i; j = (j + 1) & kSlotMask)
+            if (x.slot[j] == TRAFFIC_NONE) return false;
+        ++filed;
+    }
+    return filed == active;
 }

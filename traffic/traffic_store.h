@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Valid bits of TrafficRecord::valid_flags. A value counts only while its bit is set.
@@ -89,6 +90,21 @@ struct TrafficStats {
     double mean_longitude_deg = 0.0;
 };
 
+// The active targets by address, so that a report finds its aircraft
+// without walking the list: open addressing with linear probing over more
+// than twice the pool, each slot a pool index or TRAFFIC_NONE. Records
+// filed under one address (only the receive path merges them) are told
+// apart by their insertion number: the newest is the one found.
+constexpr size_t TRAFFIC_ADDRESS_SLOTS = 512;
+static_assert(TRAFFIC_ADDRESS_SLOTS >= 2 * TRAFFIC_POOL_SIZE && (TRAFFIC_ADDRESS_SLOTS & (TRAFFIC_ADDRESS_SLOTS - 1)) == 0,
+              "a power of two with room to spare: probes stay short and always end");
+struct TrafficAddressIndex {
+    std::array<uint8_t, TRAFFIC_ADDRESS_SLOTS> slot{};          // filled with TRAFFIC_NONE at start-up
+    std::array<uint32_t, TRAFFIC_POOL_SIZE> filed_under{};     // the address each active record is filed under
+    std::array<uint32_t, TRAFFIC_POOL_SIZE> inserted{};        // its insertion number
+    uint32_t insertions = 0;
+};
+
 struct TrafficStore {
     TrafficRecord ownship{};
     std::array<TrafficRecord, TRAFFIC_POOL_SIZE> targets{};
@@ -98,12 +114,20 @@ struct TrafficStore {
     uint16_t active_count = 0;
     bool ownship_valid = false;      // ownship younger than 13 s
     TrafficStats stats{};            // refreshed by traffic_age_tick
+    TrafficAddressIndex by_address{};
+    // Counts every change of the targets or the ownship that a display can
+    // show (not the ages); it goes on counting across a restart of the
+    // store, so that a display comparing it never takes a new store for the
+    // one it drew.
+    uint32_t changes = 0;
 };
 
 // Clears the whole store: free list 0..199 in order, active list empty.
 void traffic_store_init();
 // Read-only view of the store (counts, list heads, the pool).
 const TrafficStore& traffic_store();
+// TrafficStore::changes.
+uint32_t traffic_store_changes();
 // Both lists walk every record exactly once between them, the links agree in
 // both directions and the counts match: the invariant the receive path must
 // keep whatever it is fed (fuzzers and tests check it).

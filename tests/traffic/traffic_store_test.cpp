@@ -413,3 +413,97 @@ TEST_F(TrafficStoreTest, RecordsOutsideThePoolAreNeverLinked) {
     EXPECT_EQ(traffic_store().active_count, 0);
     expect_list_consistent();
 }
+
+namespace {
+
+// The address lookup against the plain walk it replaces (the first active
+// record from the newest with the address), over a long mixed run: reports
+// of few distinct addresses (chains of one home slot share probes), records
+// of one address inserted side by side, a merge that files a record under
+// a new address, removals from anywhere, evictions of a full pool and aging.
+// After every step each address of the run is found as the walk finds it
+// and the index holds exactly the active records.
+TrafficRecord* walk_find(uint32_t addr) {
+    for (TrafficRecord* r = traffic_first(); r; r = traffic_next(r))
+        if (r->address == addr) return r;
+    return nullptr;
+}
+
+TEST_F(TrafficStoreTest, AddressLookupFindsWhatTheWalkFinds) {
+    uint32_t seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::vector<uint32_t> addresses;
+    for (uint32_t i = 0; i < 400; ++i) addresses.push_back(i < 40 ? 0xA00000u + i * 512u : 0x400000u + next() % 0x1000u);
+    for (int step = 0; step < 6000; ++step) {
+        const uint32_t addr = addresses[next() % addresses.size()];
+        switch (next() % 8) {
+        case 0: {
+            // A second record of the same address, inserted directly.
+            TrafficRecord* r = traffic_alloc();
+            ASSERT_NE(r, nullptr);
+            traffic_clear_decoder_part(r);
+            r->address = addr;
+            r->valid_flags = TRF_ADDRESS;
+            traffic_insert(r);
+            break;
+        }
+        case 1:
+            if (TrafficRecord* r = walk_find(addr)) traffic_remove(r);
+            break;
+        case 2:
+            if (TrafficRecord* r = walk_find(addr)) {
+                TrafficRecord fresh{};
+                fresh.address = addresses[next() % addresses.size()];
+                fresh.valid_flags = TRF_ADDRESS;
+                traffic_merge(r, &fresh);
+            }
+            break;
+        case 3:
+            traffic_age_tick(3 + static_cast<int>(next() % 20));
+            break;
+        default:
+            receive({addr, kDeg / 2 + static_cast<int32_t>(next() % 100000), kDeg, 0, 0});
+        }
+        ASSERT_TRUE(traffic_store_consistent()) << "step " << step;
+        if (step % 50 == 0) {
+            for (uint32_t a : addresses) ASSERT_EQ(traffic_find_by_address(a), walk_find(a)) << "step " << step;
+        }
+    }
+    EXPECT_EQ(traffic_find_by_address(0xFFFFFFFFu), nullptr);
+}
+
+// Every change a display can show moves the change count on, an aging tick
+// that removes nothing does not, and a restart never gives a count again.
+TEST_F(TrafficStoreTest, ChangeCountFollowsWhatADisplayCanShow) {
+    uint32_t seen = traffic_store_changes();
+    auto changed = [&seen] {
+        const bool moved = traffic_store_changes() != seen;
+        seen = traffic_store_changes();
+        return moved;
+    };
+    receive({0x111, kDeg, kDeg, 0, 0});
+    EXPECT_TRUE(changed()) << "a new target";
+    receive({0x111, kDeg + 100, kDeg, 0, 0});
+    EXPECT_TRUE(changed()) << "a target moved";
+    traffic_age_tick(13);
+    EXPECT_FALSE(changed()) << "aging only";
+    TrafficRecord own{};
+    own.valid_flags = TRF_POSITION;
+    ownship_set(own);
+    EXPECT_TRUE(changed()) << "the ownship set";
+    ownship_merge(own);
+    EXPECT_TRUE(changed()) << "the ownship merged";
+    ownship_own_altitude_update(true, 1000.0f);
+    EXPECT_TRUE(changed()) << "the own altitude";
+    ownship_own_altitude_update(true, 1000.2f);
+    EXPECT_FALSE(changed()) << "the same whole feet";
+    traffic_remove(traffic_find_by_address(0x111));
+    EXPECT_TRUE(changed()) << "a target removed";
+    traffic_store_init();
+    EXPECT_TRUE(changed()) << "a new store";
+}
+
+}  // namespace
