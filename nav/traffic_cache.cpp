@@ -35,6 +35,15 @@ struct TrafficCache {
     std::array<Pixel, SCREEN_PIXELS> backdrop{};
     std::array<KeptPlace, TRAFFIC_POOL_SIZE> places{};
     std::array<TurnedSet, TURNED_SETS> turned{};
+    // The last frame's key, and what was kept of the status line, highlight
+    // and targets for a key seen twice running.
+    bool last_valid = false;
+    TrafficTargetsKey last_key;
+    bool targets_valid = false;
+    TrafficTargetsKey targets_key;
+    std::array<Pixel, SCREEN_PIXELS> targets{};
+    std::array<uint8_t, TRAFFIC_POOL_SIZE> shown{};
+    int32_t shown_count = 0;
 };
 
 }  // namespace
@@ -104,4 +113,34 @@ const TurnedSymbol* traffic_turned_symbol(int32_t sprite, int32_t degrees)
         set->ready[d] = true;
     }
     return set->kept[d] ? &set->turns[d] : nullptr;
+}
+
+bool traffic_targets_restore(Pixel* overlay, const TrafficTargetsKey& key, int32_t* shown_count)
+{
+    if (!s_cache.targets_valid || !(s_cache.targets_key == key))
+        return false;
+    std::copy(s_cache.targets.begin(), s_cache.targets.end(), overlay);
+    for (TrafficRecord* t = traffic_first(); t != nullptr; t = traffic_next(t))
+        t->shown = s_cache.shown[t->index];
+    *shown_count = s_cache.shown_count;
+    s_cache.last_key = key;
+    s_cache.last_valid = true;
+    return true;
+}
+
+void traffic_targets_drawn(const Pixel* overlay, const TrafficTargetsKey& key, int32_t shown_count)
+{
+    // Kept the second time running: a picture that changes every frame is
+    // never copied.
+    if (s_cache.last_valid && s_cache.last_key == key) {
+        std::copy(overlay, overlay + SCREEN_PIXELS, s_cache.targets.begin());
+        s_cache.shown.fill(0);
+        for (const TrafficRecord* t = traffic_first(); t != nullptr; t = traffic_next(t))
+            s_cache.shown[t->index] = t->shown;
+        s_cache.shown_count = shown_count;
+        s_cache.targets_key = key;
+        s_cache.targets_valid = true;
+    }
+    s_cache.last_key = key;
+    s_cache.last_valid = true;
 }

@@ -31,6 +31,26 @@ struct TrafficPlaceKey {
     bool operator==(const TrafficPlaceKey&) const = default;
 };
 
+// What the status line, the selection highlight and the targets drawn
+// over them show, besides the targets and the own aircraft themselves (the
+// store's change count stands for those).
+struct TrafficTargetsKey {
+    uint32_t store_changes = 0;
+    uint8_t status = 0;
+    bool heading_ok = false;
+    bool select_mode = false;
+    uint32_t selected_address = 0;
+    int32_t pulse_level = 0;  // 0 while nothing is selected: no highlight then
+    int32_t range_index = -1;
+    uint32_t up = 0;          // track_up_deg as a bit pattern
+    FontId font = 0;
+    bool hide_own = false;
+    uint32_t own_address = 0;
+    int32_t above_limit_ft = 0, below_limit_ft = 0;
+    uint32_t sprite_loads = 0;
+    bool operator==(const TrafficTargetsKey&) const = default;
+};
+
 // Start-up: nothing kept.
 void traffic_cache_init();
 
@@ -42,6 +62,15 @@ void traffic_backdrop_keep(const Pixel* background, const TrafficBackdropKey& ke
 // display and where, when it was worked out for key.
 bool traffic_place_find(int32_t slot, const TrafficPlaceKey& key, bool* placed, float* x, float* y);
 void traffic_place_keep(int32_t slot, const TrafficPlaceKey& key, bool placed, float x, float y);
+
+// The status line, highlight and targets of a frame drawn with the same key
+// as the frame before it are kept; a later frame with that key again gets
+// them back: the overlay as they left it (it was clear before them), each
+// active target's shown flag and the count shown. False when none are kept
+// for key.
+bool traffic_targets_restore(Pixel* overlay, const TrafficTargetsKey& key, int32_t* shown_count);
+// After drawing them afresh (on a clear overlay).
+void traffic_targets_drawn(const Pixel* overlay, const TrafficTargetsKey& key, int32_t shown_count);
 
 // The sprite turned clockwise by a whole number of degrees, placed on a
 // whole pixel, for turned_symbol_draw_at: turned once for each whole degree

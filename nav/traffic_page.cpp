@@ -305,7 +305,7 @@ bool target_draw(Pixel* overlay, TrafficRecord& t, float range_nm)
 }
 
 // The pulsing disc under the selected target, when it was shown in the
-// last frame; the pulse runs on every frame.
+// last frame.
 void highlight_draw(Pixel* overlay, float range_nm)
 {
     const TrafficRecord* sel = s_page.selected_address != 0 ? traffic_find_by_address(s_page.selected_address) : nullptr;
@@ -316,6 +316,11 @@ void highlight_draw(Pixel* overlay, float range_nm)
         const Pixel grey = 0x99000000u | g << 16 | g << 8 | g;
         fill_circle(overlay, SCREEN_W, SCREEN_H, to_int(x), to_int(y), HIGHLIGHT_RADIUS, grey);
     }
+}
+
+// The highlight's pulse runs on every frame.
+void pulse_step()
+{
     s_page.pulse_level += s_page.pulse_step;
     if (s_page.pulse_level >= PULSE_HIGH)
         s_page.pulse_step = -std::abs(s_page.pulse_step);
@@ -325,6 +330,7 @@ void highlight_draw(Pixel* overlay, float range_nm)
 
 void targets_draw(Pixel* overlay, bool drawn)
 {
+    // The highlight and the targets come only with link status 2 and 3.
     s_page.shown_count = 0;
     if (!drawn) {
         // Nothing drawn, nothing to select.
@@ -338,6 +344,33 @@ void targets_draw(Pixel* overlay, bool drawn)
         t->shown = target_draw(overlay, *t, range) ? 1 : 0;
         s_page.shown_count += t->shown;
     }
+}
+
+// The status line, the highlight and the targets over it: drawn afresh
+// when anything they show changed since the frame before, else copied in as
+// kept (the overlay is clear here: the frame starts with it clear).
+void status_and_targets_draw(Pixel* overlay, uint8_t status)
+{
+    const TrafficMenuState& menu = traffic_menu_state();
+    TrafficTargetsKey key;
+    key.store_changes = traffic_store_changes();
+    key.status = status;
+    key.heading_ok = s_page.heading_ok;
+    key.select_mode = s_page.select_mode;
+    key.selected_address = s_page.selected_address;
+    key.pulse_level = s_page.selected_address != 0 ? s_page.pulse_level : 0;
+    key.range_index = s_page.range_index;
+    key.up = std::bit_cast<uint32_t>(s_page.track_up_deg);
+    key.font = font_for_size(10);
+    key.hide_own = traffic_hides_own();
+    key.own_address = traffic_own_address();
+    key.above_limit_ft = menu.above_limit_ft;
+    key.below_limit_ft = menu.below_limit_ft;
+    key.sprite_loads = sprites_load_count();
+    if (traffic_targets_restore(overlay, key, &s_page.shown_count))
+        return;
+    targets_draw(overlay, status_draw(overlay, status));
+    traffic_targets_drawn(overlay, key, s_page.shown_count);
 }
 
 // ---------------------------------------------------------------------------
@@ -558,7 +591,8 @@ void traffic_page_draw(Pixel* overlay, Pixel* background)
     traffic_menu_follow_store();
     const uint8_t status = link_status();
     backdrop_draw(background, status);
-    targets_draw(overlay, status_draw(overlay, status));
+    status_and_targets_draw(overlay, status);
+    pulse_step();
     direction_and_arc_draw(overlay);
     if (s_page.select_mode)
         band_draw(overlay);

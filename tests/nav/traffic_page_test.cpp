@@ -753,7 +753,7 @@ TEST_F(TrafficPageTest, KeptPicturesGiveWhatDrawingAfreshGives)
     scene::ownship(own);
     render(200);  // the arc has settled: frames repeat
     auto expect_kept_equals_fresh = [this](const char* what) {
-        render();
+        render(3);  // the third frame copies in the targets kept by the second
         const std::vector<Pixel> kept = frame;
         traffic_cache_init();
         render();
@@ -812,6 +812,80 @@ TEST_F(TrafficPageTest, KeptPicturesGiveWhatDrawingAfreshGives)
     link_silence_tick(1);
     ASSERT_EQ(link_status(), 0);
     expect_kept_equals_fresh("no data: the own marker");
+}
+
+// The same run twice, each change followed by a few frames: once as the
+// page runs, keeping what stands still (the background, places, and the
+// status line, highlight and targets of a frame like the one before), and
+// once with nothing kept before any frame. Every frame of the two runs is
+// the same: a picture kept is only used while nothing it shows changed,
+// through target moves, the selection and its pulsing highlight, the
+// altitude filter, the own address, the range, the font, the own aircraft
+// moving and turning, and the link status.
+TEST_F(TrafficPageTest, ARunWithWhatWasKeptEqualsTheRunDrawnAfresh)
+{
+    auto run = [this](bool afresh) {
+        SetUp();
+        param_set(PARAM_TRAFFIC_FILTER, 4);
+        reference_scene();
+        scene::Own own;
+        own.track_deg = 20;
+        std::vector<std::vector<Pixel>> frames;
+        auto frames_after = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                if (afresh)
+                    traffic_cache_init();
+                render();
+                frames.push_back(frame);
+            }
+        };
+        auto move = [](uint32_t address, double north, double east) {
+            Target t;
+            t.address = address;
+            t.north_nm = north;
+            t.east_nm = east;
+            t.callsign = "ZR0001";
+            scene::target(t);
+        };
+        Target high;  // hidden by the NORMAL filter
+        high.address = 0x1A0;
+        high.north_nm = 2.0;
+        high.relative_alt_ft = 5000;
+        scene::target(high);
+        frames_after(4);
+        move(0x103, 3.0, -4.0);
+        frames_after(3);
+        traffic_page_handle(EV_KNOB_PUSH);  // selection: the highlight pulses
+        frames_after(3);
+        traffic_page_handle(EV_KNOB_RIGHT);
+        frames_after(4);
+        traffic_page_handle(EV_KNOB_PUSH);
+        frames_after(3);
+        param_set(PARAM_TRAFFIC_FILTER, 0);
+        frames_after(3);
+        param_set(PARAM_TRAFFIC_FILTER, 1);  // only the limits change
+        frames_after(3);
+        param_set(PARAM_OWN_ADDRESS, 0x103);
+        frames_after(3);
+        traffic_page_handle(EV_KNOB_LEFT);
+        frames_after(3);
+        param_set(PARAM_UI_FONT, 1);
+        frames_after(3);
+        own.lat += 0.02;
+        scene::ownship(own);
+        frames_after(3);
+        own.track_deg = 60;
+        scene::ownship(own);
+        frames_after(6);
+        link_silence_tick(1);
+        frames_after(3);
+        return frames;
+    };
+    const std::vector<std::vector<Pixel>> kept = run(false);
+    const std::vector<std::vector<Pixel>> fresh = run(true);
+    ASSERT_EQ(kept.size(), fresh.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        ASSERT_EQ(kept[i], fresh[i]) << "frame " << i;
 }
 
 TEST_F(TrafficPageTest, ReferenceFramesForEveryRange)
