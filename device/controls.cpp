@@ -1,5 +1,7 @@
 #include "device/controls.h"
 
+#include <algorithm>
+
 namespace {
 
 struct ControlState {
@@ -28,5 +30,5 @@ int32_t turn_step_take() {
 void controls_set_knob_pushed(int32_t level) { s_controls.knob_pushed = level; }
 void controls_set_left_pressed(int32_t level) { s_controls.left_pressed = level; }
 void controls_set_right_pressed(int32_t level) { s_controls.right_pressed = level; }
-void controls_set_turn_step(int32_t step) { s_controls.turn_step = step; }
+void controls_set_turn_step(int32_t step) { s_controls.turn_step = std::clamp(step, -TURN_STEP_MAX, TURN_STEP_MAX); }
 int32_t controls_turn_step_unread() { return s_controls.turn_step; }

@@ -16,6 +16,7 @@ struct PageFramework {
     bool install_allowed = false;
     bool icon_flash_phase = false;
     int32_t knob_speed = 0;      // 2 x the detents of the last turn
+    bool knob_step_taken = false;
 };
 
 constexpr int STATUS_FLAG_X = 229;
@@ -61,6 +62,7 @@ bool current_layout_has_fields()
 
 int32_t knob_step()
 {
+    s_frame.knob_step_taken = true;
     if (s_frame.knob_speed < 3)
         return 1;
     if (s_frame.knob_speed > KNOB_SPEED_CAP)
@@ -68,7 +70,13 @@ int32_t knob_step()
     return s_frame.knob_speed;
 }
 
-void knob_speed_set(int32_t speed) { s_frame.knob_speed = speed; }
+void knob_speed_set(int32_t speed)
+{
+    s_frame.knob_speed = speed;
+    s_frame.knob_step_taken = false;
+}
+
+bool knob_step_taken() { return s_frame.knob_step_taken; }
 
 bool install_mode_get() { return s_frame.install_mode; }
 void install_mode_set(bool install) { s_frame.install_mode = install; }

@@ -53,10 +53,17 @@ DisplayMode display_mode_from_param(int32_t value);
 bool current_layout_has_fields();
 
 // The step handlers add per turn event: 1 for slow turning, else twice the
-// detents of the last turn, at most 40.
+// detents of the last turn, at most 40. Only values that scale with the
+// knob's speed read it (bugs, baro, altitude and vertical speed, DG adjust,
+// brightness, installer numbers); a handler that reads it takes the whole
+// turn, and one that moves one item a detent and never reads it is given
+// each detent of a quick turn as a turn of its own (the page manager).
 int32_t knob_step();
-// The event detector's measure of the last turn: 2 x its detents.
+// The event detector's measure of the last turn: 2 x its detents. Setting it
+// starts a new turn, whose step no handler has taken yet.
 void knob_speed_set(int32_t speed);
+// A handler has read knob_step since the last knob_speed_set.
+bool knob_step_taken();
 
 // The installer menu: 1 INSTALL, 0 SETUP.
 bool install_mode_get();

@@ -169,6 +169,7 @@ void host_frame_tick() {
     demo_step();
     // A flight simulator's packets of this tick, before anything reads the sensors.
     flight_data_poll(host_now_ms());
+    bezel_frame_tick();  // knob detents of a quick turn go over together
     // Invalidate and repaint at once: the first of the ten passes runs now,
     // before the link poll; the other nine follow from the backend's loop.
     s_host.repaint_pending = true;

@@ -1,5 +1,6 @@
 #include "pages/page_manager.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "device/controls.h"
@@ -43,6 +44,7 @@ struct EventDetector {
 struct PageManager {
     EventDetector detector{};
     int32_t pending = EV_NONE;
+    int32_t turn_detents = 0; // of the pending knob turn
     int32_t clear_frames_left = 2;
 };
 
@@ -158,7 +160,8 @@ void detect_control_event()
             report(EV_KNOB_RIGHT);
         else if (step < 0)
             report(EV_KNOB_LEFT);
-        knob_speed_set(2 * std::abs(step));
+        s_pm.turn_detents = std::abs(step);
+        knob_speed_set(2 * s_pm.turn_detents);
     }
 }
 
@@ -374,7 +377,21 @@ void dispatch_control_event()
     const int32_t e = s_pm.pending;
     if (e == EV_NONE)
         return;
-    dispatch(e);
+    if (e == EV_KNOB_RIGHT || e == EV_KNOB_LEFT) {
+        // A quick turn of several detents: a value that scales with the
+        // knob's speed takes it whole, through knob_step. Whatever moves one
+        // item a detent (lists, menu items, transponder digits) does not read
+        // the step, and gets the rest of the turn a detent at a time, as if
+        // each had come on its own.
+        for (int32_t left = std::max(s_pm.turn_detents, 1); left > 0; --left) {
+            knob_speed_set(2 * left);
+            dispatch(e);
+            if (knob_step_taken())
+                break;
+        }
+    } else {
+        dispatch(e);
+    }
     s_pm.pending = EV_NONE;
 }
 

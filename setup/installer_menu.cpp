@@ -414,7 +414,8 @@ void edit_step(int32_t dir)
     if (!editable(it))
         return;
     int32_t& copy = copy_of(item);
-    const int32_t v = stepped_value(item, copy, dir, knob_step());
+    // A choice moves one entry a detent; a number by the knob's speed.
+    const int32_t v = stepped_value(item, copy, dir, it.show == ItemShow::OPTION ? 1 : knob_step());
     if (v == copy)
         return;
     copy = v;

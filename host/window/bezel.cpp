@@ -35,7 +35,12 @@ struct BezelState {
     std::array<int32_t, HELD_COUNT> passes_seen{BEZEL_PRESS_PASSES_MIN, BEZEL_PRESS_PASSES_MIN,
                                                 BEZEL_PRESS_PASSES_MIN};
     std::array<int32_t, HELD_COUNT> level{};
-    int32_t turns_queued = 0;  // detents not handed over yet, signed
+    // Quick turning, detents signed: those to hand over as the next turn,
+    // those collected in the group now open, and the frame ticks left
+    // until it closes (0: none open, the next detent goes over at once).
+    int32_t turns_ready = 0;
+    int32_t turns_collected = 0;
+    int32_t group_ticks_left = 0;
 };
 
 BezelState s_bezel;
@@ -59,16 +64,33 @@ void levels_update() {
     controls_set_right_pressed(s_bezel.level[HELD_RIGHT]);
 }
 
-// The next queued detent, once the instrument has read the one before.
-void turns_feed() {
-    if (s_bezel.turns_queued == 0 || controls_turn_step_unread() != 0) return;
-    const int32_t step = s_bezel.turns_queued > 0 ? +1 : -1;
-    controls_set_turn_step(step);
-    s_bezel.turns_queued -= step;
+int32_t waiting_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, -BEZEL_TURNS_WAITING_MAX, BEZEL_TURNS_WAITING_MAX));
 }
 
-void turns_queue(int32_t detents) {
-    s_bezel.turns_queued = std::clamp(s_bezel.turns_queued + detents, -BEZEL_TURNS_QUEUED_MAX, BEZEL_TURNS_QUEUED_MAX);
+// The next turn, once the instrument has read the one before.
+void turns_feed() {
+    if (s_bezel.turns_ready == 0 || controls_turn_step_unread() != 0) return;
+    const int32_t step = std::clamp(s_bezel.turns_ready, -TURN_STEP_MAX, TURN_STEP_MAX);
+    controls_set_turn_step(step);
+    s_bezel.turns_ready -= step;
+}
+
+void turns_add(int32_t detents) {
+    if (detents == 0) return;
+    BezelState& b = s_bezel;
+    if (b.group_ticks_left == 0) {
+        // After a pause: at once, and a group opens for what follows.
+        b.turns_ready = waiting_add(b.turns_ready, detents);
+        b.group_ticks_left = BEZEL_TURN_GROUP_TICKS;
+    } else if ((b.turns_collected > 0 && detents < 0) || (b.turns_collected < 0 && detents > 0)) {
+        // Turned back: what was collected goes over, the way back collects.
+        b.turns_ready = waiting_add(b.turns_ready, b.turns_collected);
+        b.turns_collected = detents;
+        b.group_ticks_left = BEZEL_TURN_GROUP_TICKS;
+    } else {
+        b.turns_collected = waiting_add(b.turns_collected, detents);
+    }
     turns_feed();
 }
 
@@ -87,10 +109,9 @@ void bezel_mouse(bool down, int x, int y) {
         if (!zone.outline.contains(x, y)) continue;
         switch (zone.control) {
             case BezelControl::KnobPush: s_bezel.mouse[HELD_KNOB] = down; break;
-            // A turn is a press; its release does nothing. A click overwrites
-            // a step not read yet, as the knob step always has.
-            case BezelControl::TurnLeft: if (down) controls_set_turn_step(-1); break;
-            case BezelControl::TurnRight: if (down) controls_set_turn_step(+1); break;
+            // A turn is a press; its release does nothing.
+            case BezelControl::TurnLeft: if (down) turns_add(-1); break;
+            case BezelControl::TurnRight: if (down) turns_add(+1); break;
             case BezelControl::LeftButton: s_bezel.mouse[HELD_LEFT] = down; break;
             case BezelControl::RightButton: s_bezel.mouse[HELD_RIGHT] = down; break;
         }
@@ -108,7 +129,7 @@ void bezel_key(int index, bool down) {
     if (index < 0 || index >= BEZEL_KEY_COUNT) return;
     const BezelControl control = BEZEL_KEYS[index].control;
     if (control == BezelControl::TurnLeft || control == BezelControl::TurnRight) {
-        if (down) turns_queue(control == BezelControl::TurnRight ? +1 : -1);
+        if (down) turns_add(control == BezelControl::TurnRight ? +1 : -1);
         return;
     }
     // A key repeat is one more "down" of a key already down: the level stays
@@ -119,7 +140,18 @@ void bezel_key(int index, bool down) {
 
 void bezel_wheel(int x, int y, int notches) {
     if (notches == 0 || !BEZEL_WHEEL_AREA.contains(x, y)) return;
-    turns_queue(std::clamp(notches, -BEZEL_TURNS_QUEUED_MAX, BEZEL_TURNS_QUEUED_MAX));
+    turns_add(std::clamp(notches, -BEZEL_TURNS_WAITING_MAX, BEZEL_TURNS_WAITING_MAX));
+}
+
+void bezel_frame_tick() {
+    BezelState& b = s_bezel;
+    if (b.group_ticks_left > 0 && --b.group_ticks_left == 0 && b.turns_collected != 0) {
+        // Still turning: the group goes over as one turn and the next opens.
+        b.turns_ready = waiting_add(b.turns_ready, b.turns_collected);
+        b.turns_collected = 0;
+        b.group_ticks_left = BEZEL_TURN_GROUP_TICKS;
+    }
+    turns_feed();
 }
 
 void bezel_before_detect() {

@@ -47,9 +47,21 @@ extern const std::array<BezelKey, BEZEL_KEY_COUNT> BEZEL_KEYS;
 // The index of a key in BEZEL_KEYS, or -1.
 int bezel_key_index(std::string_view name);
 
-// At most this many wheel or key detents wait to be handed to the
-// instrument; more in one burst are dropped (a fast spin does not run on).
-constexpr int32_t BEZEL_TURNS_QUEUED_MAX = 8;
+// Quick turning. The unit's knob counts the detents turned since it was last
+// read, and the instrument takes bigger steps the more detents one read
+// holds. Wheel notches, turn-key presses and repeats and clicks on the turn
+// zones arrive one by one, so the desktop groups them: a detent after a
+// pause is handed over at once, as one detent; those that follow within
+// BEZEL_TURN_GROUP_TICKS frame ticks (100 ms) are collected and handed over
+// together as one turn when that time is up, and so on while they keep
+// coming. A brisk wheel (25 notches a second and more) thus turns in steps of
+// several detents; slow turning stays one detent at a time. No detent is
+// dropped: a turn larger than TURN_STEP_MAX is handed over in several steps,
+// and detents turned back within a group take off those turned forward.
+constexpr int32_t BEZEL_TURN_GROUP_TICKS = 5;
+// Detents that may wait to be handed over, either way; more are beyond any
+// hand on a wheel and are not kept.
+constexpr int32_t BEZEL_TURNS_WAITING_MAX = 1000000;
 
 // A press is seen by at least this many passes of the event detector before
 // its release counts: a tap whose press and release arrive together (a
@@ -62,7 +74,7 @@ void bezel_init();
 // Press or release of the left mouse button (or of the middle one, which
 // works the knob push only). A release only changes a level when it happens
 // inside the same zone, so press inside / release outside leaves the button
-// held.
+// held. A press on a turn zone is one detent.
 void bezel_mouse(bool down, int x, int y);
 void bezel_middle_mouse(bool down, int x, int y);
 // A key of BEZEL_KEYS down (also each key repeat) or up. A control held by a
@@ -71,7 +83,9 @@ void bezel_key(int index, bool down);
 // Wheel notches at (x, y), positive clockwise; over BEZEL_WHEEL_AREA each
 // notch is one detent of the knob.
 void bezel_wheel(int x, int y, int notches);
-// Called before each pass of the event detector: hands over the next queued
-// detent once the instrument has read the one before (the knob step holds
-// one step only), and lets go of a control whose press has been seen.
+// The frame tick (every 20 ms): the time by which detents are grouped.
+void bezel_frame_tick();
+// Called before each pass of the event detector: hands over the next turn
+// once the instrument has read the one before (the knob step holds one turn
+// only), and lets go of a control whose press has been seen.
 void bezel_before_detect();

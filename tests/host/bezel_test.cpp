@@ -9,7 +9,10 @@
 #include "device/controls.h"
 #include "host/host_app.h"
 #include "host/window/bezel.h"
+#include "device/param_store.h"
+#include "nav/set_value_overlays.h"
 #include "pages/page_manager.h"
+#include "tests/support/virtual_clock_host.h"
 
 namespace {
 
@@ -96,29 +99,62 @@ TEST_F(BezelInput, ATapIsSeenEvenWhenPressAndReleaseComeTogether) {
     EXPECT_EQ(left_pressed_level(), 0);
 }
 
-TEST_F(BezelInput, WheelAndTurnKeysHandOverOneDetentAPass) {
-    // Three notches clockwise over the knob: three steps, one per pass.
+// Detents come over as the knob's turns: one after a pause at once, those
+// that follow within the grouping time together as one turn when it is up.
+// The wheel, the turn keys (and their repeats) and clicks on the turn zones
+// all count, and none is dropped.
+TEST_F(BezelInput, DetentsCloseTogetherGoOverAsOneTurn) {
+    // A frame tick and the ten detector passes after it; the turns taken.
+    auto tick = [] {
+        bezel_frame_tick();
+        std::vector<int32_t> taken;
+        for (int i = 0; i < 10; ++i)
+            if (const int32_t t = pass(); t != 0) taken.push_back(t);
+        return taken;
+    };
+    auto ticks = [&](int n) {
+        std::vector<int32_t> taken;
+        for (int i = 0; i < n; ++i)
+            for (int32_t t : tick()) taken.push_back(t);
+        return taken;
+    };
+    using Turns = std::vector<int32_t>;
+
+    // Single detents a pause apart stay single.
+    bezel_wheel(232, 422, 1);
+    EXPECT_EQ(ticks(1), Turns{1});
+    EXPECT_EQ(ticks(BEZEL_TURN_GROUP_TICKS), Turns{});
+    bezel_wheel(250, 390, -1);  // over the turn zones too
+    EXPECT_EQ(ticks(BEZEL_TURN_GROUP_TICKS + 1), Turns{-1});
+
+    // A brisk spin: the first at once, then what came in each group's time.
+    bezel_key(key("right"), true);
+    EXPECT_EQ(ticks(1), Turns{1});
+    for (int i = 0; i < 4; ++i) bezel_key(key("right"), true);  // the key's repeat
+    bezel_mouse(true, 250, 390);  // and a click on the right turn zone
+    bezel_mouse(false, 250, 390);
+    EXPECT_EQ(ticks(BEZEL_TURN_GROUP_TICKS), Turns{5});
+    bezel_wheel(232, 422, 2);
+    EXPECT_EQ(ticks(BEZEL_TURN_GROUP_TICKS), Turns{2});
+    EXPECT_EQ(ticks(BEZEL_TURN_GROUP_TICKS + 1), Turns{}) << "the spin has ended";
+
+    // Turned back within a group: the way forward goes over first.
+    bezel_wheel(232, 422, 1);
     bezel_wheel(232, 422, 3);
-    std::vector<int32_t> steps;
-    for (int i = 0; i < 5; ++i) steps.push_back(pass());
-    EXPECT_EQ(steps, (std::vector<int32_t>{1, 1, 1, 0, 0}));
-    // Over the turn zones too; outside the knob nothing.
-    bezel_wheel(250, 390, -1);
-    EXPECT_EQ(pass(), -1);
+    bezel_wheel(232, 422, -2);
+    EXPECT_EQ(ticks(BEZEL_TURN_GROUP_TICKS + 1), (Turns{1, 3, -2}));
+
+    // A wheel event of ten notches is one turn of ten detents; a hundred
+    // go over in turns of at most TURN_STEP_MAX, all of them.
+    bezel_wheel(232, 422, 10);
+    EXPECT_EQ(ticks(BEZEL_TURN_GROUP_TICKS + 1), Turns{10});
+    bezel_wheel(232, 422, -100);
+    EXPECT_EQ(ticks(BEZEL_TURN_GROUP_TICKS + 1), (Turns{-20, -20, -20, -20, -20}));
+
+    // Outside the knob the wheel does nothing.
     bezel_wheel(170, 400, 2);
     bezel_wheel(232, 460, 2);
-    EXPECT_EQ(pass(), 0);
-    // Each turn key press (and each repeat) is one detent.
-    bezel_key(key("right"), true);
-    bezel_key(key("right"), true);
-    bezel_key(key("left"), true);
-    EXPECT_EQ(pass(), 1);
-    EXPECT_EQ(pass(), 0) << "a left and a right detent cancel";
-    // A long spin is queued only up to its limit.
-    bezel_wheel(232, 422, 100);
-    int32_t total = 0;
-    for (int i = 0; i < 50; ++i) total += pass();
-    EXPECT_EQ(total, BEZEL_TURNS_QUEUED_MAX);
+    EXPECT_EQ(ticks(BEZEL_TURN_GROUP_TICKS + 1), Turns{});
 }
 
 // Through the host: a scripted-style key hold is one long push, and the
@@ -153,6 +189,37 @@ TEST(BezelThroughHost, KeyHoldIsOneLongPush) {
     run_ms(1000);
     EXPECT_EQ(display_mode(), after);
     host_destroy();
+}
+
+// A pilot sets SET ALT with the wheel: slow notches are 100 ft each; a brisk
+// spin of 40 notches in a second takes it up 7,900 ft (the first notch at
+// once, 100 ft; the next three together, a turn of step 6; then four every
+// 100 ms, step 8 each: 100 + 600 + 9 x 800), and the same spin backwards
+// brings it down again.
+TEST(BezelThroughHost, WheelBurstSetsTheSelectedAltitudeInBigSteps) {
+    std::string script =
+        "1.00 down 232 422\n1.10 up 232 422\n"  // the start-up screen skipped
+        "2.00 down 232 422\n2.10 up 232 422\n"  // SET BARO
+        "2.50 down 232 422\n2.60 up 232 422\n";  // SET ALT
+    for (int i = 0; i < 5; ++i) script += std::to_string(3.0 + 0.3 * i) + " wheel 232 422 1\n";
+    for (int i = 0; i < 40; ++i) script += std::to_string(5.0 + 0.025 * i) + " wheel 232 422 1\n";
+    for (int i = 0; i < 40; ++i) script += std::to_string(7.0 + 0.025 * i) + " wheel 232 422 -1\n";
+    VirtualClockHost host;
+    HostOptions options;
+    options.link.local_port = 0;
+    options.params.push_back({PARAM_USER_VIEW, 2});  // the layout with SET ALT
+    host.load_script_text(script);
+    host.start(options);
+    host.run_to(2800);
+    ASSERT_TRUE(set_alt_active());
+    const int32_t start = selected_alt_ft();
+    host.run_to(4800);
+    EXPECT_EQ(selected_alt_ft(), start + 500) << "five slow notches";
+    host.run_to(6500);
+    EXPECT_EQ(selected_alt_ft(), start + 500 + 7900);
+    host.run_to(8500);
+    EXPECT_EQ(selected_alt_ft(), start + 500);
+    host.finish();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "device/sim_devices.h"
 #include "flightdata/autopilot.h"
 #include "flightdata/demo_data.h"
+#include "flightdata/heading_bug.h"
 #include "flightdata/magnetometer.h"
 #include "frame/display_filter.h"
 #include "frame/value_box.h"
@@ -18,7 +19,9 @@
 #include "host/app_init.h"
 #include "pages/overlay_timeout.h"
 #include "pages/set_value_sequences.h"
+#include "nav/set_value_overlays.h"
 #include "setup/startup_screen.h"
+#include "xpdr/xpdr_control.h"
 #include "tests/support/control_passes.h"
 
 namespace {
@@ -139,6 +142,60 @@ TEST_F(PageManagerTest, TurnWithAPressComesOnTheNextPass)
     controls_set_turn_step(-1);
     EXPECT_EQ(detect(), EV_KNOB_LEFT);
     EXPECT_EQ(detect(), EV_NONE);
+}
+
+// A quick turn is one event of several detents. A value that scales with the
+// knob's speed takes it in one step of twice the detents (at most 40); what
+// moves one item a detent (the transponder's digits, the AUTOPILOT modes)
+// gets every detent; a turn that first opens SET BARO gives the baro the
+// rest of the turn.
+TEST_F(PageManagerTest, QuickTurnTakesBigStepsOnlyWhereTheValueScales)
+{
+    auto quick_turn = [](int32_t detents) {
+        controls_set_turn_step(detents);
+        control_passes(1);
+    };
+    ASSERT_EQ(selected_alt_ft(), 5000);
+    set_alt_enter();
+    quick_turn(1);
+    EXPECT_EQ(selected_alt_ft(), 5100) << "a single detent is a single step";
+    quick_turn(3);
+    EXPECT_EQ(selected_alt_ft(), 5700) << "three detents: step 6";
+    quick_turn(25);
+    EXPECT_EQ(selected_alt_ft(), 9700) << "at most step 40";
+    quick_turn(-2);
+    EXPECT_EQ(selected_alt_ft(), 9300);
+    set_alt_close();
+
+    heading_bug_enter();
+    const float bug = heading_bug_deg();
+    quick_turn(2);
+    EXPECT_FLOAT_EQ(heading_bug_deg(), bug + 7.0f) << "2 x step 4 - 1 degrees";
+    heading_bug_close();
+
+    // Nothing open on the factory layout: the first detent opens SET BARO,
+    // the other two set it in one step of 4 hundredths.
+    ASSERT_TRUE(nothing_modal_open());
+    const float baro = dev_baro_setting();
+    quick_turn(3);
+    EXPECT_TRUE(set_baro_active());
+    EXPECT_NEAR(dev_baro_setting(), baro + 0.04f, 0.001f);
+    overlays_close_all();
+
+    // The transponder's entry on the view without fields: one code digit
+    // (0 to 7, round) a detent, and the cursor one digit a detent.
+    field_layout_set_current(MODE_ATTITUDE, 3);
+    control_click(controls_set_knob_pushed);
+    ASSERT_TRUE(xpdr_page_is_open());
+    ASSERT_TRUE(xpdr_control_get().editing);
+    quick_turn(3);
+    EXPECT_EQ(xpdr_control_get().squawk, 4200) << "the VFR code 1200, its first digit three on";
+    quick_turn(-6);
+    EXPECT_EQ(xpdr_control_get().squawk, 6200);
+    control_click(controls_set_knob_pushed); // to moving the cursor
+    ASSERT_FALSE(xpdr_control_get().editing);
+    quick_turn(2);
+    EXPECT_EQ(xpdr_control_get().cursor, 2);
 }
 
 // A control held while the instrument starts reports no press.

@@ -273,6 +273,45 @@ TEST_F(MenuTest, StepRules)
     }
 }
 
+// A quick turn (several detents in one knob step): a number moves by the
+// knob's speed (twice the detents), a choice and the item list one entry a
+// detent, so nothing is skipped.
+TEST_F(MenuTest, QuickTurnStepsNumbersBySpeedAndChoicesAnEntryADetent)
+{
+    auto quick_turn = [this](int32_t detents) {
+        controls_set_turn_step(detents);
+        passes(1);
+        frame();
+    };
+    open_install();
+    quick_turn(5);
+    EXPECT_EQ(installer_menu_selected(), 4) << "five items on from the title page";
+    quick_turn(-3);
+    EXPECT_EQ(installer_menu_selected(), 1);
+
+    struct Row {
+        int32_t item;
+        std::vector<Word> presets;
+        int32_t detents;
+        const char* text;
+    };
+    static const std::vector<Row> rows = {
+        {17, {}, +3, "181"},                                // IAS VNE 175 + 6
+        {13, {}, -2, "46"},                                 // IAS VSO 50 - 4
+        {23, {param(PARAM_SERIAL_1, 0)}, +2, "NMEA 4800"},  // NONE, two entries on
+        {43, {param(PARAM_UI_STYLE, 2)}, -1, "EFIS"},       // a single detent is one entry either way
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(installer_item(r.item).label) + " turned " + std::to_string(r.detents));
+        start();
+        apply(r.presets);
+        open_at(r.item);
+        push();
+        quick_turn(r.detents);
+        EXPECT_EQ(value(), r.text);
+    }
+}
+
 TEST_F(MenuTest, ReadOnlyAndProcedureItemsShowTheirTextAndCannotBeEdited)
 {
     struct Row {

@@ -37,6 +37,12 @@ public:
         ASSERT_TRUE(input_script_load(path.c_str(), &script_, &error)) << error;
         next_event_ = 0;
     }
+    // The same from the text of a script.
+    void load_script_text(const std::string& text) {
+        std::string error;
+        ASSERT_TRUE(input_script_parse(text, &script_, &error)) << error;
+        next_event_ = 0;
+    }
     void run_to(uint64_t end_ms) {
         while (s_now + 20 <= end_ms) {
             // A pause of the instrument's may have taken the clock past a
