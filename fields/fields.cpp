@@ -210,7 +210,7 @@ void density_alt_field(FieldContext& c)
     draw_label(c, field_id_info(FIELD_DALT).label);
     if (!demo_any() && !dev_dalt_valid())
         return draw_missing(c);
-    draw_split(c, dalt_text(dev_density_alt()), -7, 18, c.colour);
+    draw_split(c, dalt_text(demo_any() ? demo_density_alt_get() : dev_density_alt()), -7, 18, c.colour);
 }
 
 void waypoint_field(FieldContext& c)
@@ -253,10 +253,9 @@ void small_value_field(FieldContext& c, uint16_t id)
             heading_text(t.text, sizeof t.text, mag_heading_deg());
         break;
     case FIELD_TAS:
-        // The simulated air data stand in for the demonstration's.
         have = demo_any() || dev_tas_valid();
         if (have)
-            t = speed_text(dev_tas(), param_get(PARAM_TAS_UNITS) == 1);
+            t = speed_text(demo_any() ? demo_tas_get() : dev_tas(), param_get(PARAM_TAS_UNITS) == 1);
         break;
     case FIELD_GPS_DIST:
         // Reading the demonstration's distance or track moves the route on

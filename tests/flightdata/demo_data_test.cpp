@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "device/param_store.h"
 #include "device/sim_devices.h"
 #include "flightdata/heading_bug.h"
@@ -18,7 +21,8 @@ protected:
 };
 
 // The roll rises by 0.02 a step and turns back on the first step that takes
-// it beyond 5; a reset puts it to 0 but keeps the direction.
+// it beyond 5; a reset puts it to 0 but keeps the direction, and starts the
+// flight level at 6000 ft and 1 g again.
 TEST_F(DemoDataTest, RollTurnsBackBeyondFiveAndResetKeepsDirection)
 {
     float previous = 0.0f;
@@ -41,37 +45,130 @@ TEST_F(DemoDataTest, RollTurnsBackBeyondFiveAndResetKeepsDirection)
     EXPECT_EQ(demo_roll_get(), 0.0f);
     EXPECT_EQ(demo_pitch_get(), 0.0f);
     EXPECT_EQ(demo_alt_get(), 6000);
+    EXPECT_EQ(demo_g_get(), 1.0f);
+    EXPECT_EQ(demo_vs_get(), 0);
+    EXPECT_EQ(demo_airspeed_get(), 100.0f);
     demo_step();
     EXPECT_FLOAT_EQ(demo_roll_get(), -0.02f);
 }
 
-// Over a long flight the altitude reaches both bounds and never leaves them;
-// the pitch stays within its turning points.
-TEST_F(DemoDataTest, AltitudeStaysWithinItsBounds)
+// A whole flight of two hours, step by step, against what any aircraft
+// obeys: the altitude is what the vertical speed it shows adds up to, the
+// vertical speed has the sign of the pitch, the nose coming up slows it and
+// loads the wings, the air thins and cools as it climbs, and in its
+// coordinated turns the ball stays in the middle.
+TEST_F(DemoDataTest, TwoHoursOfOneSelfConsistentFlight)
 {
-    int32_t lowest = 6000, highest = 6000;
-    for (int i = 0; i < 200000; ++i) {
+    constexpr int STEPS = 50 * 3600 * 2;
+    float lowest = 6000, highest = 6000;
+    double vs_sum_ft = 0.0; // the shown vertical speed, added up
+    const int32_t alt_start = demo_alt_get();
+    float pitch_before = demo_pitch_get();
+    float worst_slip = 0.0f;
+    int rising_loaded = 0, rising = 0, falling_unloaded = 0, falling = 0;
+    for (int i = 0; i < STEPS; ++i) {
         demo_step();
-        int32_t alt = demo_alt_get();
+        const float pitch = demo_pitch_get();
+        const int32_t alt = demo_alt_get();
+        const int32_t vs = demo_vs_get();
+        vs_sum_ft += vs * 0.02 / 60.0;
+        ASSERT_NEAR(alt - alt_start, vs_sum_ft, 30.0) << "step " << i;
+        if (std::fabs(pitch) > 0.05f) {
+            ASSERT_EQ(vs > 0, pitch > 0) << "step " << i << ": pitch " << pitch << ", VS " << vs;
+        }
         ASSERT_GE(alt, 5000) << "step " << i;
         ASSERT_LE(alt, 15000) << "step " << i;
-        ASSERT_GE(demo_pitch_get(), -5.1f);
-        ASSERT_LE(demo_pitch_get(), 10.1f);
-        lowest = std::min(lowest, alt);
-        highest = std::max(highest, alt);
+        ASSERT_GE(pitch, -8.1f);
+        ASSERT_LE(pitch, 10.1f);
+        lowest = std::min(lowest, static_cast<float>(alt));
+        highest = std::max(highest, static_cast<float>(alt));
+        worst_slip = std::max(worst_slip, std::fabs(demo_slip_get()));
+        // The load factor a second into a pull-up or push-over.
+        if (i % 50 == 0 && i > 0) {
+            if (pitch > pitch_before + 0.5f) {
+                ++rising;
+                rising_loaded += demo_g_get() > 1.0f ? 1 : 0;
+            }
+            if (pitch < pitch_before - 1.5f) {
+                ++falling;
+                falling_unloaded += demo_g_get() < 1.0f ? 1 : 0;
+            }
+            pitch_before = pitch;
+        }
     }
-    EXPECT_EQ(highest, 15000);
-    EXPECT_EQ(lowest, 5000);
+    EXPECT_GT(highest, 14500.0f);
+    EXPECT_LT(lowest, 5500.0f);
+    EXPECT_LE(worst_slip, 0.25f);
+    EXPECT_GT(rising, 100);
+    EXPECT_GT(rising_loaded, rising * 9 / 10);
+    EXPECT_GT(falling, 100);
+    EXPECT_EQ(falling_unloaded, falling);
 }
 
-// The load factor follows 1 + pitch / 12 with a lag.
-TEST_F(DemoDataTest, LoadFactorFollowsPitch)
+// The air data of one moment agree with each other: slower nose up, the
+// angle of attack higher the slower it flies, TAS and DALT from the
+// altitude and temperature of that moment.
+TEST_F(DemoDataTest, AirDataOfOneMomentAgree)
 {
-    for (int i = 0; i < 400; ++i)
+    struct Moment {
+        float pitch, ias, aoa, alt, oat, tas;
+    };
+    auto now = [] {
+        return Moment{demo_pitch_get(), demo_airspeed_get(), demo_aoa_get(), static_cast<float>(demo_alt_get()),
+                      demo_oat_get(), demo_tas_get()};
+    };
+    // Level at the start: 100 knots, 6000 ft on a hot day (23 C, standard
+    // +20), so the density altitude is about 8400 ft and TAS about 13 %
+    // above the indicated airspeed.
+    const Moment start = now();
+    EXPECT_EQ(start.ias, 100.0f);
+    EXPECT_EQ(start.oat, 23.0f);
+    EXPECT_NEAR(demo_density_alt_get(), 8362.0f, 50.0f);
+    EXPECT_NEAR(start.tas / start.ias, 1.13f, 0.01f);
+    EXPECT_NEAR(start.aoa, 4.3f, 0.1f);
+
+    Moment slowest = start, fastest = start, highest = start;
+    for (int i = 0; i < 50 * 3600; ++i) {
         demo_step();
-    // Pitch rises 0.02 a step, so the 40-step lag trails by about 0.8 degrees.
-    float expected = 1.0f + (demo_pitch_get() - 0.8f) / 12.0f;
-    EXPECT_NEAR(demo_g_get(), expected, 0.01f);
+        const Moment m = now();
+        if (m.ias < slowest.ias)
+            slowest = m;
+        if (m.ias > fastest.ias)
+            fastest = m;
+        if (m.alt > highest.alt)
+            highest = m;
+    }
+    EXPECT_GT(slowest.pitch, 9.5f);
+    EXPECT_LT(slowest.ias, 62.0f);
+    EXPECT_GT(slowest.aoa, 10.0f);
+    EXPECT_LT(slowest.aoa, 15.0f); // the gauge's default high limit: never at the stall
+    EXPECT_LT(fastest.pitch, -4.5f);
+    EXPECT_LT(fastest.aoa, start.aoa);
+    // About two degrees colder for every 1000 ft climbed, and thinner air:
+    // TAS about 2 % above IAS for every 1000 ft, less for the cold.
+    EXPECT_NEAR(highest.oat, 23.0f - 1.98f * (highest.alt - 6000.0f) / 1000.0f, 0.1f);
+    EXPECT_NEAR(highest.tas / highest.ias, 1.0f + 0.02f * highest.alt / 1000.0f, 0.05f);
+}
+
+// The installer's trims act on what the demonstration's sensors read: IAS
+// TRIM in knots on the indicated airspeed, OAT TRIM in tenths of a degree on
+// the temperature, and the true airspeed and density altitude with them.
+TEST_F(DemoDataTest, TrimsActOnTheAirData)
+{
+    const float ias = demo_airspeed_get(), oat = demo_oat_get(), tas = demo_tas_get();
+    const float dalt = demo_density_alt_get();
+    param_set(PARAM_IAS_TRIM, 5);
+    param_set(PARAM_OAT_TRIM, -35);
+    EXPECT_EQ(demo_airspeed_get(), ias + 5.0f);
+    EXPECT_FLOAT_EQ(demo_oat_get(), oat - 3.5f);
+    EXPECT_GT(demo_tas_get(), tas * 1.04f);
+    EXPECT_NEAR(demo_density_alt_get(), dalt - 3.5f * 118.8f, 1.0f);
+    for (int i = 0; i < 300; ++i)
+        demo_step();
+    param_set(PARAM_IAS_TRIM, 0);
+    const int32_t vs = demo_vs_get();
+    param_set(PARAM_IAS_TRIM, 50);
+    EXPECT_EQ(demo_vs_get(), vs); // the flight itself does not change
 }
 
 // Every step moves the waypoint 0.002 nm closer (single precision); the
@@ -158,10 +255,6 @@ TEST_F(DemoDataTest, FixedRouteValues)
     EXPECT_EQ(demo_desired_track_get(), 24.0f);
     EXPECT_EQ(demo_bearing_get(), 16.0f);
     EXPECT_STREQ(demo_waypoint_get(), " KABQ");
-    EXPECT_EQ(demo_oat_get(), 23.0f);
-    param_set(PARAM_OAT_TRIM, 30);
-    EXPECT_EQ(demo_oat_get(), 33.0f);
-    EXPECT_EQ(demo_airspeed_get(), 100.0f);
 }
 
 // The demonstration route stands in for the GPS in both demonstration modes

@@ -11,7 +11,9 @@
 
 #include "device/controls.h"
 #include "device/field_layouts.h"
+#include "device/flight_input.h"
 #include "device/param_store.h"
+#include "device/run_sources.h"
 #include "device/sim_devices.h"
 #include "flightdata/alerts.h"
 #include "flightdata/autopilot.h"
@@ -376,15 +378,57 @@ TEST_F(AttitudeTest, AlertAcknowledgedOnlyWhereItShows)
     EXPECT_TRUE(nothing_modal_open());
 }
 
-// The demonstration pulls up until the load factor passes 0.8 of the 2 g
-// limit: the amber G LIMIT banner blinks. A knob push acknowledges it; it
-// stays away while the load factor stays high and returns on the next
-// pull-up after the load factor has gone below the threshold.
-TEST_F(AttitudeTest, AmberGLimitAcknowledgedByTheKnob)
+// A flight simulator's aircraft at a load factor for a frame tick: wings
+// level, nose 5 degrees up.
+void fly_at(float g)
 {
-    param_set(PARAM_G_ALERT, 1);
+    FlightFrame f;
+    f.set_checked(FV_ROLL, 0.0);
+    f.set_checked(FV_PITCH, 5.0);
+    f.set_checked(FV_LOAD_FACTOR, g);
+    flight_input_update(f, dev_ticks());
+}
+
+class AlertTest : public AttitudeTest {
+protected:
+    void SetUp() override
+    {
+        AttitudeTest::SetUp();
+        RunSources sources;
+        sources.flight_data = true;
+        run_sources_set(sources);
+        param_set(PARAM_G_ALERT, 1);
+    }
+    void TearDown() override { run_sources_init(); }
+
+    // Pulls up by 0.02 g a frame tick until an alert is active; the load
+    // factor reached.
+    float pull_up_to_an_alert()
+    {
+        float g = 1.0f;
+        for (int i = 0; i < 100 && !alert_active_get(); ++i) {
+            g += 0.02f;
+            fly_at(g);
+            frame_tick();
+        }
+        return g;
+    }
+    void hold(float g, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            fly_at(g);
+            frame_tick();
+        }
+    }
+};
+
+// The aircraft pulls up until the load factor passes 0.8 of the 2 g limit:
+// the amber G LIMIT banner blinks. A knob push acknowledges it; it stays away
+// while the load factor stays high and returns on the next pull-up after the
+// load factor has gone below the threshold.
+TEST_F(AlertTest, AmberGLimitAcknowledgedByTheKnob)
+{
     ASSERT_EQ(param_get(PARAM_G_POS_LIM), 2);
-    ASSERT_EQ(param_get(PARAM_DEMO_MODE), 1);
     ASSERT_TRUE(current_layout_has_fields());
 
     // A fully opaque pixel of the amber banner picture left of the text.
@@ -399,19 +443,15 @@ TEST_F(AttitudeTest, AmberGLimitAcknowledgedByTheKnob)
     const Pixel banner_pixel = amber.pixels[bx + amber.width * by];
     auto banner_shown = [&] { return at(frame, 160 - amber.width / 2 + bx, 80 + by) == banner_pixel; };
 
-    int frames = 0;
-    while (!alert_active_get() && frames < 3000) {
-        frame_tick();
-        ++frames;
-    }
-    ASSERT_TRUE(alert_active_get()) << "the demonstration never reached 1.6 g";
-    EXPECT_GE(demo_g_get(), 1.6f);
-    EXPECT_LT(demo_g_get(), 2.0f);
+    const float g = pull_up_to_an_alert();
+    ASSERT_TRUE(alert_active_get()) << "no alert up to " << g << " g";
+    EXPECT_GE(g, 1.6f);
+    EXPECT_LT(g, 1.64f);
     EXPECT_FALSE(alert_get(ALERT_G_LIMIT));
 
     int lit = 0;
     for (int i = 0; i < 20; ++i) {
-        frame_tick();
+        hold(g, 1);
         lit += banner_shown() ? 1 : 0;
     }
     EXPECT_EQ(lit, 9);
@@ -419,56 +459,43 @@ TEST_F(AttitudeTest, AmberGLimitAcknowledgedByTheKnob)
 
     // The knob push: down and up on the bezel.
     controls_set_knob_pushed(1);
-    frame_tick();
+    hold(g, 1);
     controls_set_knob_pushed(0);
-    frame_tick();
+    hold(g, 1);
     EXPECT_FALSE(alert_active_get());
     EXPECT_TRUE(nothing_modal_open()); // the push did not start SET BARO
 
-    int quiet = 0;
-    while (demo_g_get() >= 1.6f && quiet < 3000) {
-        EXPECT_FALSE(banner_shown());
-        EXPECT_FALSE(alert_active_get());
-        frame_tick();
-        ++quiet;
+    for (int i = 0; i < 200; ++i) {
+        hold(g, 1);
+        ASSERT_FALSE(banner_shown()) << i;
+        ASSERT_FALSE(alert_active_get()) << i;
     }
-    ASSERT_LT(demo_g_get(), 1.6f);
-    frames = 0;
-    while (!alert_active_get() && frames < 3000) {
-        frame_tick();
-        ++frames;
-    }
+    hold(1.0f, 50);
+    EXPECT_GE(pull_up_to_an_alert(), 1.6f);
     EXPECT_TRUE(alert_active_get());
-    EXPECT_GE(demo_g_get(), 1.6f);
 }
 
 // A knob push that acknowledges the amber caution does not hide the red
 // warning that becomes due afterwards: here the limit is lowered to what
 // the aircraft pulls, and G LIMIT is announced on red at once.
-TEST_F(AttitudeTest, AcknowledgedCautionDoesNotHideTheRedGLimit)
+TEST_F(AlertTest, AcknowledgedCautionDoesNotHideTheRedGLimit)
 {
-    param_set(PARAM_G_ALERT, 1);
-    int frames = 0;
-    while (!alert_active_get() && frames < 3000) {
-        frame_tick();
-        ++frames;
-    }
+    const float g = pull_up_to_an_alert();
     ASSERT_TRUE(alert_get(ALERT_G_CAUTION));
     controls_set_knob_pushed(1);
-    frame_tick();
+    hold(g, 1);
     controls_set_knob_pushed(0);
-    frame_tick();
+    hold(g, 1);
     ASSERT_FALSE(alert_active_get());
 
     param_set(PARAM_G_POS_LIM, 1);
-    ASSERT_GE(demo_g_get(), 1.0f);
-    frame_tick();
+    hold(g, 1);
     EXPECT_TRUE(alert_get(ALERT_G_LIMIT));
     const Sprite& red = sprite_get(SPRITE_BANNER_RED);
     const Pixel corner = red.pixels[4 + red.width * (red.height / 2)];
     int lit = 0;
     for (int i = 0; i < ALERT_BLINK_CYCLE; ++i) {
-        frame_tick();
+        hold(g, 1);
         lit += at(frame, 160 - red.width / 2 + 4, 80 + red.height / 2) == corner ? 1 : 0;
     }
     EXPECT_EQ(lit, 9);
