@@ -9,6 +9,7 @@
 #   host                      start-up, timers, paint path, link transport
 #   host/flight_sources       FlightGear and X-Plane input
 #   host/gps_sources          gpsd, serial port, recorded log, the flight simulator's NMEA
+#   host/recording            recording a run and replaying it (every source reads through it)
 #   host/files                safe writes, the settings file, input scripts, decimal text
 #   host/window               bezel, scaling, compositor, built-in art, status line, messages
 #   host/net                  UDP sockets that a flood cannot knock out (sender filter, buffer)
@@ -38,7 +39,7 @@ cd "$(dirname "$0")/.."
 # Bottom to top.
 floors=(util device traffic gps flightdata link
         gfx frame nav setup xpdr fields pages
-        host/net host/window host/files host/gps_sources host/flight_sources host
+        host/net host/window host/files host/recording host/gps_sources host/flight_sources host
         host/platform/headless host/platform/sdl host/platform)
 # Operating-system and window-system headers.
 os_pattern='^(SDL|SDL2/|X11/|sys/|netinet/|arpa/|unistd\.h|fcntl\.h|poll\.h|netdb\.h|termios\.h|pthread\.h|signal\.h|dirent\.h|windows\.h|winsock|emscripten)'

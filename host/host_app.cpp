@@ -17,6 +17,8 @@
 #include "host/app_init.h"
 #include "host/flight_sources/flight_data_source.h"
 #include "host/gps_sources/gps_source.h"
+#include "host/recording/recorder.h"
+#include "host/recording/replay.h"
 #include "host/window/bezel.h"
 #include "host/window/builtin_art.h"
 #include "host/window/compositor.h"
@@ -46,6 +48,12 @@ struct HostState {
     bool print_events = false;
     bool status_redrawn = false;  // the last presentation changed the status strip
     ComposePlan plan{};         // shortcuts of the per-frame composition
+    uint64_t now_ms = 0;        // the clock of the call being run
+    bool frame_hash = false;    // keep the hash of every presented frame
+    uint64_t frame_hash_from_ms = 0;  // ... presented this long after the start
+    uint64_t hash = 0xcbf29ce484222325ull;
+    uint64_t hashed_frames = 0;
+    uint64_t start_ms = 0;      // the clock at start-up
 };
 
 HostState s_host;
@@ -60,6 +68,17 @@ void present() {
                                    s_host.window.data());
     s_host.status_redrawn = status_line_draw(s_host.window.data(), s_host.bezel.data(), WINDOW_W, host_now_ms());
     ++s_host.presentations;
+    if (s_host.frame_hash && s_host.now_ms - s_host.start_ms >= s_host.frame_hash_from_ms) {
+        const Pixel* f = s_host.frame.data();
+        uint64_t h = s_host.hash;
+        for (int i = 0; i < SCREEN_PIXELS; ++i)
+            for (int b = 0; b < 32; b += 8) {
+                h ^= (f[i] >> b) & 0xFFu;
+                h *= 0x100000001b3ull;
+            }
+        s_host.hash = h;
+        ++s_host.hashed_frames;
+    }
 }
 
 // The control events by the names the event printout uses.
@@ -78,11 +97,61 @@ void print_event(int32_t event) {
     std::fflush(stdout);
 }
 
-}  // namespace
-
-uint64_t host_now_ms() {
+// The run's clock as the backend (or, in a replay, the recording) gives it.
+uint64_t read_clock() {
+    if (replay_active()) return replay_clock_ms();
     return s_host.backend.clock_ms ? s_host.backend.clock_ms() : static_cast<uint64_t>(dev_ticks()) * 10;
 }
+
+// Every call from the backend begins here: one clock for all the call does,
+// and the call in the recording.
+void begin_call(RecordKind kind, int32_t x = 0, int32_t y = 0, int32_t value = 0, bool down = false) {
+    s_host.now_ms = read_clock();
+    if (!recorder_active()) return;
+    Record r;
+    r.kind = kind;
+    r.clock_ms = s_host.now_ms;
+    r.x = x;
+    r.y = y;
+    r.value = value;
+    r.down = down;
+    recorder_call(r);
+}
+
+// A blocking pause of the instrument (a measurement that takes a second):
+// the backend waits (or its virtual clock moves on), and the clock is read
+// again.
+void pause_ms(uint32_t ms) {
+    if (replay_active()) {
+        replay_pause();
+    } else if (s_host.backend.sleep_ms) {
+        s_host.backend.sleep_ms(ms);
+    }
+    const uint64_t before = s_host.now_ms;
+    s_host.now_ms = read_clock();
+    if (s_host.now_ms != before) recorder_clock(s_host.now_ms);
+}
+
+bool paint_pass() {
+    ++s_host.paint_passes;
+    filter_bank_step();
+    bezel_before_detect();
+    const bool none_before = control_event_pending() == EV_NONE;
+    detect_control_event();
+    if (s_host.print_events && none_before && control_event_pending() != EV_NONE) print_event(control_event_pending());
+    dispatch_control_event();
+    if (--s_host.present_countdown != 0) return false;
+    present();
+    s_host.present_countdown = 10;
+    s_host.repaint_pending = false;
+    return true;
+}
+
+}  // namespace
+
+uint64_t host_now_ms() { return s_host.now_ms; }
+uint64_t host_frame_hash() { return s_host.hash; }
+uint64_t host_frame_hash_frames() { return s_host.hashed_frames; }
 
 bool host_create(const HostBackend& backend, const HostOptions& options) {
     flight_data_close();
@@ -94,9 +163,12 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
     s_host.frame.assign(SCREEN_PIXELS, 0);
     s_host.window.assign(WINDOW_W * WINDOW_H, 0xFF000000u);
     s_host.print_events = options.print_events;
+    s_host.frame_hash = options.frame_hash;
+    s_host.frame_hash_from_ms = options.frame_hash_from_ms;
+    s_host.now_ms = s_host.start_ms = read_clock();
     controls_init();
     bezel_init();
-    dev_set_sleep_hook(backend.sleep_ms);
+    dev_set_sleep_hook(pause_ms);
 
     // 1. The bezel picture and the display mask.
     std::string error;
@@ -109,9 +181,17 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
     // 2. The timers belong to the backend; they start with the first tick.
     // 3.-23. The instrument, in its start-up order, its stores from the
     // settings file of the last run when there is a valid one.
+    // A replay starts from the recorded run's stores and keeps nothing.
     StoredStores stored;
-    const SettingsOpen settings = settings_file_open(options.settings, &stored);
+    SettingsOpen settings = settings_file_open(replay_active() ? SettingsOptions{} : options.settings, &stored);
     if (settings == SettingsOpen::Failed) return false;
+    if (replay_active() && !replay_stores().empty()) {
+        if (settings_decode(replay_stores().data(), replay_stores().size(), &stored) != SettingsDecode::Ok) {
+            host_show_message(MESSAGE_TITLE, "the recording's stores cannot be read");
+            return false;
+        }
+        settings = SettingsOpen::Loaded;
+    }
     // From here a start that fails keeps nothing: the settings file stays as
     // it was, without the stores of a run that never started.
     const auto refuse = [](const char* text) {
@@ -128,7 +208,10 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
                     [](const ParamOverride& p) { return p.index == PARAM_USER_VIEW; }))
         field_layout_set_current(display_mode_from_param(param_get(PARAM_UNIT_FUNCTION)), param_get(PARAM_USER_VIEW));
     settings_file_started();
-    link_transport_open(options.link);  // a failure shows its message; the link stays closed
+    if (replay_active())
+        link_transport_open_replay(replay_link_was_open());
+    else
+        link_transport_open(options.link);  // a failure shows its message; the link stays closed
     dev_init();
     dev_heading_sim_set_turn_rate(options.turn_deg_per_s);
 
@@ -142,27 +225,26 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
     GpsSourceSettings gps = options.gps;
     if (sources.flight_data && gps.kind == GpsSourceKind::None) gps.kind = GpsSourceKind::FlightData;
     if (!gps_source_open(gps, host_now_ms(), &error)) return refuse(error.c_str());
+
+    // The recording begins once the run has started as it will be replayed.
+    if (!replay_active() && !options.record.path.empty()) {
+        if (!recorder_open(options.record, &error)) return refuse(error.c_str());
+        const std::vector<uint8_t> bytes = settings_encode(stored);
+        recorder_stores(settings == SettingsOpen::Loaded ? &bytes : nullptr);
+        recorder_start(s_host.now_ms, link_transport_is_open());
+    }
     return true;
 }
 
 bool host_paint_pass() {
-    ++s_host.paint_passes;
-    filter_bank_step();
-    bezel_before_detect();
-    const bool none_before = control_event_pending() == EV_NONE;
-    detect_control_event();
-    if (s_host.print_events && none_before && control_event_pending() != EV_NONE) print_event(control_event_pending());
-    dispatch_control_event();
-    if (--s_host.present_countdown != 0) return false;
-    present();
-    s_host.present_countdown = 10;
-    s_host.repaint_pending = false;
-    return true;
+    begin_call(RecordKind::PaintPasses);
+    return paint_pass();
 }
 
 bool host_repaint_pending() { return s_host.repaint_pending; }
 
 void host_frame_tick() {
+    begin_call(RecordKind::FrameTick);
     // The simulated world moves on once a frame, before anything reads it:
     // the devices (10 ms units) and the demonstration flight.
     dev_tick_advance(2);
@@ -173,7 +255,7 @@ void host_frame_tick() {
     // Invalidate and repaint at once: the first of the ten passes runs now,
     // before the link poll; the other nine follow from the backend's loop.
     s_host.repaint_pending = true;
-    host_paint_pass();
+    paint_pass();
     link_receive_task();
     // The serial GPS input, when the run has a GPS: the source's bytes of
     // this tick, then the instrument's serial task reads them.
@@ -188,6 +270,7 @@ void host_frame_tick() {
 }
 
 void host_second_tick() {
+    begin_call(RecordKind::SecondTick);
     ownship_own_altitude_update(dev_air_data_valid(), dev_pressure_alt());
     icon_flash_toggle();
     overlay_timeout_tick();
@@ -199,12 +282,28 @@ void host_second_tick() {
     traffic_tick_request();
     link_transmit_task();
     settings_file_tick();  // what a second of flying or menu work changed in the stores
+    recorder_flush();      // and what came in from outside, to the disk
 }
 
-void host_mouse(bool down, int x, int y) { bezel_mouse(down, x, y); }
-void host_middle_mouse(bool down, int x, int y) { bezel_middle_mouse(down, x, y); }
-void host_key(int key_index, bool down) { bezel_key(key_index, down); }
-void host_wheel(int x, int y, int notches) { bezel_wheel(x, y, notches); }
+void host_mouse(bool down, int x, int y) {
+    begin_call(RecordKind::Mouse, x, y, 0, down);
+    bezel_mouse(down, x, y);
+}
+
+void host_middle_mouse(bool down, int x, int y) {
+    begin_call(RecordKind::MiddleMouse, x, y, 0, down);
+    bezel_middle_mouse(down, x, y);
+}
+
+void host_key(int key_index, bool down) {
+    begin_call(RecordKind::Key, 0, 0, key_index, down);
+    bezel_key(key_index, down);
+}
+
+void host_wheel(int x, int y, int notches) {
+    begin_call(RecordKind::Wheel, x, y, notches);
+    bezel_wheel(x, y, notches);
+}
 
 void host_input(const ScriptedEvent& ev) {
     switch (ev.kind) {
@@ -214,7 +313,28 @@ void host_input(const ScriptedEvent& ev) {
     }
 }
 
+void host_replay_call(const Record& call) {
+    switch (call.kind) {
+        case RecordKind::FrameTick: host_frame_tick(); break;
+        case RecordKind::SecondTick: host_second_tick(); break;
+        case RecordKind::PaintPasses:
+            for (uint32_t i = 0; i < call.count; ++i) host_paint_pass();
+            break;
+        case RecordKind::Mouse: host_mouse(call.down, call.x, call.y); break;
+        case RecordKind::MiddleMouse: host_middle_mouse(call.down, call.x, call.y); break;
+        case RecordKind::Key:
+            if (call.value >= 0 && call.value < BEZEL_KEY_COUNT) host_key(call.value, call.down);
+            break;
+        case RecordKind::Wheel: host_wheel(call.x, call.y, call.value); break;
+        default: break;  // Close is the backend's: it ends the run
+    }
+}
+
 int host_destroy() {
+    if (recorder_active()) {
+        begin_call(RecordKind::Close);
+        recorder_finish(s_host.hashed_frames, s_host.frame_hash, s_host.hash);
+    }
     flight_data_close();
     settings_file_close();
     gps_source_close();

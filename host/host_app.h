@@ -14,6 +14,7 @@
 #include "host/flight_sources/flight_data_source.h"
 #include "host/gps_sources/gps_source.h"
 #include "host/link_transport.h"
+#include "host/recording/recorder.h"
 #include "host/window/bezel.h"         // WINDOW_W, WINDOW_H
 #include "host/window/user_message.h"  // MESSAGE_TITLE, host_show_message
 
@@ -51,10 +52,18 @@ struct HostOptions {
     // stdout (developer option: what a key or a click does).
     bool print_events = false;
     FlightDataSettings flight_data;
+    // --record: what comes in from outside, written as it comes.
+    RecordSettings record;
+    // Keep a hash over every presented display frame (--frame-hash), from
+    // this moment of the run on (--frame-hash-from).
+    bool frame_hash = false;
+    uint64_t frame_hash_from_ms = 0;
 };
 
 // WM_CREATE: the start-up sequence, with the stores from the settings file
-// when one is kept and valid. Returns false when a built-in picture is
+// when one is kept and valid. With a replay loaded (host/recording/replay)
+// the run starts as the recorded one did: its stores, its link, its sources,
+// none of them opened; nothing is saved. Returns false when a built-in picture is
 // broken, the GPS log cannot be read or a settings folder asked for cannot
 // be used (the reason is shown through
 // show_message); the process then ends.
@@ -77,6 +86,8 @@ void host_key(int key_index, bool down);
 void host_wheel(int x, int y, int notches);
 // One event of an input script, to whichever of the above it is.
 void host_input(const ScriptedEvent& event);
+// One call of a recording, to whichever of the above it is (a replay).
+void host_replay_call(const Record& call);
 // WM_DESTROY: saves the settings, releases the link; returns the process
 // exit code.
 int host_destroy();
@@ -92,5 +103,13 @@ uint64_t host_presentations();
 uint64_t host_paint_passes();
 uint64_t host_magnetometer_runs();
 
-// The run's clock, milliseconds.
+// The run's clock, milliseconds: read once as each call from the backend
+// begins (and again after the instrument pauses), so everything a call does
+// sees one time, and a recording holds it.
 uint64_t host_now_ms();
+
+// FNV-1a, 64 bits, over the bytes of every presented 320 x 240 frame (each
+// pixel least significant byte first), when HostOptions::frame_hash asks:
+// one number that changes when any pixel of any frame of a run changes.
+uint64_t host_frame_hash();
+uint64_t host_frame_hash_frames();  // how many frames it is over

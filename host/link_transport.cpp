@@ -13,6 +13,8 @@
 
 #include "host/files/decimal_text.h"
 #include "host/net/udp_guard.h"
+#include "host/recording/recorder.h"
+#include "host/recording/replay.h"
 #include "host/window/user_message.h"
 
 namespace {
@@ -24,6 +26,7 @@ struct LinkSocket {
     uint16_t peer_port = 0;     // network byte order
     uint32_t bound_addr = 0;    // host byte order; 0 when bound to every interface
     bool kernel_filter = false; // the socket filter for the peer's address is attached
+    bool replay = false;        // the datagrams come from a recording
     // Datagram being handed out byte by byte.
     std::array<uint8_t, LINK_DATAGRAM_MAX> rx{};
     uint32_t pending = 0;       // its length, 0 when none
@@ -78,7 +81,26 @@ uint32_t local_address_for(uint32_t peer_h, uint16_t peer_port) {
 // queued, or after a bounded number of drops in one call (the next poll goes on).
 constexpr int kDropsPerCall = 256;
 
+// A replay hands out the recorded datagrams, each where it was taken.
+bool replay_datagram() {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    uint32_t address = 0;
+    uint16_t port = 0;
+    while (replay_take_link(&data, &size, &address, &port)) {
+        if (size == 0 || size > s_sock.rx.size()) continue;  // never taken by a real socket
+        std::memcpy(s_sock.rx.data(), data, size);
+        s_sock.pending = static_cast<uint32_t>(size);
+        s_sock.read_pos = 0;
+        ++s_sock.stats.datagrams;
+        s_sock.stats.bytes += size;
+        return true;
+    }
+    return false;
+}
+
 bool receive_datagram() {
+    if (s_sock.replay) return replay_datagram();
     for (int drops = 0; drops < kDropsPerCall;) {
         sockaddr_in from{};
         socklen_t from_len = sizeof from;
@@ -110,6 +132,8 @@ bool receive_datagram() {
         s_sock.read_pos = 0;
         ++s_sock.stats.datagrams;
         s_sock.stats.bytes += static_cast<uint64_t>(n);
+        recorder_link_datagram(ntohl(from.sin_addr.s_addr), ntohs(from.sin_port), s_sock.rx.data(),
+                               static_cast<size_t>(n));
         return true;
     }
     return false;
@@ -209,8 +233,15 @@ bool link_transport_open(const LinkSettings& settings) {
     return true;
 }
 
+void link_transport_open_replay(bool open) {
+    if (s_sock.open) link_transport_close();
+    s_sock = LinkSocket{};
+    s_sock.open = open;
+    s_sock.replay = true;
+}
+
 void link_transport_close() {
-    if (s_sock.open) close(s_sock.fd);
+    if (s_sock.open && s_sock.fd >= 0) close(s_sock.fd);
     s_sock.fd = -1;
     s_sock.open = false;
     s_sock.pending = 0;
@@ -236,6 +267,11 @@ void dev_link_read_byte(int /*port*/, uint8_t* byte, int* count) {
 
 bool dev_link_write(int /*port*/, const uint8_t* bytes, size_t length) {
     if (!s_sock.open || bytes == nullptr) return false;
+    if (s_sock.replay) {
+        if (replay_take_link_send_failed()) return false;
+        ++s_sock.stats.sent;
+        return true;
+    }
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = s_sock.peer_addr;
@@ -244,7 +280,10 @@ bool dev_link_write(int /*port*/, const uint8_t* bytes, size_t length) {
     // sends fresh values).
     const ssize_t n = sendto(s_sock.fd, bytes, length, MSG_DONTWAIT | MSG_NOSIGNAL,
                              reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    if (n < 0) return false;
+    if (n < 0) {
+        recorder_link_send_failed();
+        return false;
+    }
     ++s_sock.stats.sent;
     return true;
 }

@@ -33,6 +33,9 @@ bool link_settings_parse(const char* peer, const char* port, LinkSettings* out, 
 bool link_transport_open(const LinkSettings& settings);
 void link_transport_close();
 bool link_transport_is_open();
+// A replay: no socket; the datagrams come from the recording, and the link
+// is open when it was in the recorded run.
+void link_transport_open_replay(bool open);
 
 // The local address the link is bound to (host byte order; 0 for every
 // interface), and whether the kernel filters by the peer's address.

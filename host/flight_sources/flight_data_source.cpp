@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 
 #include "device/flight_input.h"
@@ -18,6 +19,8 @@
 #include "host/net/udp_guard.h"
 #include "host/flight_sources/fgfs_generic.h"
 #include "host/flight_sources/xplane_data.h"
+#include "host/recording/recorder.h"
+#include "host/recording/replay.h"
 #include "host/window/status_line.h"
 
 namespace {
@@ -31,6 +34,7 @@ struct FlightDataSource {
     int fd = -1;
     UdpSenders senders;         // 127.0.0.1 and the named peer
     bool kernel_filter = false; // the socket filter for them is attached
+    bool replay = false;        // the datagrams come from a recording
     uint64_t next_bind_ms = 0;
     bool bind_reported = false;
     bool ever_received = false;
@@ -129,20 +133,45 @@ bool parse(const uint8_t* data, size_t n, FlightFrame& frame) {
     return fgfs_generic_parse(reinterpret_cast<const char*>(data), n, frame) == FgfsResult::Ok;
 }
 
+// The next datagram into the buffer: its length as received (more than the
+// buffer holds when it is too long) and its sender, IPv4 in host byte order
+// (0 when it is not IPv4). From the socket, or in a replay from the
+// recording. Negative when nothing more is queued.
+ssize_t next_datagram(uint32_t* addr, uint16_t* port) {
+    if (s_fd.replay) {
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        uint32_t length = 0;
+        if (!replay_take_flight(&data, &size, &length, addr, port)) return -1;
+        size = std::min(size, s_fd.buffer.size());
+        std::memcpy(s_fd.buffer.data(), data, size);
+        return static_cast<ssize_t>(std::max<size_t>(length, size));
+    }
+    sockaddr_in from{};
+    socklen_t from_len = sizeof from;
+    const ssize_t n = recvfrom(s_fd.fd, s_fd.buffer.data(), s_fd.buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
+                               reinterpret_cast<sockaddr*>(&from), &from_len);
+    if (n < 0) return n;
+    const bool ipv4 = from_len >= sizeof from && from.sin_family == AF_INET;
+    *addr = ipv4 ? ntohl(from.sin_addr.s_addr) : 0;
+    *port = ipv4 ? ntohs(from.sin_port) : 0;
+    recorder_flight_datagram(*addr, *port, static_cast<uint32_t>(n), s_fd.buffer.data(),
+                             std::min(static_cast<size_t>(n), s_fd.buffer.size()));
+    return n;
+}
+
 void receive(uint64_t now_ms) {
     for (int i = 0; i < FLIGHT_DATA_PACKETS_PER_TICK; ++i) {
-        sockaddr_in from{};
-        socklen_t from_len = sizeof from;
-        const ssize_t n = recvfrom(s_fd.fd, s_fd.buffer.data(), s_fd.buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
-                                   reinterpret_cast<sockaddr*>(&from), &from_len);
+        uint32_t addr = 0;
+        uint16_t port = 0;
+        const ssize_t n = next_datagram(&addr, &port);
         if (n < 0) return;  // nothing more queued (or an error that the next tick sees again)
-        const uint32_t addr = ntohl(from.sin_addr.s_addr);
-        if (from_len < sizeof from || from.sin_family != AF_INET ||
-            !s_fd.senders.admits(addr)) {
+        if (addr == 0 || !s_fd.senders.admits(addr)) {
             ++s_fd.stats.foreign;
             if (!s_fd.foreign_reported) {
                 char who[INET_ADDRSTRLEN] = "?";
-                inet_ntop(AF_INET, &from.sin_addr, who, sizeof who);
+                const in_addr a{htonl(addr)};
+                inet_ntop(AF_INET, &a, who, sizeof who);
                 char text[STATUS_TEXT_MAX + 1];
                 std::snprintf(text, sizeof text,
                               "FLIGHT DATA: ignoring packets from %s (only 127.0.0.1, or --flight-data-peer)", who);
@@ -220,12 +249,14 @@ void flight_data_open(const FlightDataSettings& settings, uint64_t now_ms) {
     s_fd = FlightDataSource{};
     s_fd.settings = settings;
     if (settings.kind == FlightDataKind::None) return;
-    try_bind(now_ms);
+    s_fd.senders = admitted_senders(settings.peer_addr);
+    s_fd.replay = replay_active();
+    if (!s_fd.replay) try_bind(now_ms);
 }
 
 void flight_data_poll(uint64_t now_ms) {
     if (s_fd.settings.kind == FlightDataKind::None) return;
-    if (s_fd.fd < 0) {
+    if (s_fd.fd < 0 && !s_fd.replay) {
         if (now_ms >= s_fd.next_bind_ms) try_bind(now_ms);
         if (s_fd.fd < 0) return;
     }

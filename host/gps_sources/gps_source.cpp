@@ -15,6 +15,8 @@
 #include "host/gps_sources/gpsd_client.h"
 #include "host/gps_sources/nmea_replay.h"
 #include "host/gps_sources/serial_gps.h"
+#include "host/recording/recorder.h"
+#include "host/recording/replay.h"
 #include "host/window/status_line.h"
 
 namespace {
@@ -28,6 +30,7 @@ constexpr int32_t NO_POSITION_HINT_S = 6;
 
 struct GpsSource {
     GpsSourceKind kind = GpsSourceKind::None;
+    bool replay = false;  // the bytes come from a recording
     // The queue between the source and the instrument's port reader.
     std::array<uint8_t, GPS_QUEUE_BYTES> queue{};
     size_t head = 0;   // next byte out
@@ -200,10 +203,15 @@ bool gps_source_open(const GpsSourceSettings& settings, uint64_t now_ms, std::st
     gps_source_close();
     s_src = GpsSource{};
     if (settings.kind == GpsSourceKind::None) return true;
-    if (settings.kind == GpsSourceKind::File && !nmea_replay_load(settings.path.c_str(), error)) return false;
+    // A replay opens nothing: the bytes the recorded run took come from the recording.
+    const bool replay = replay_active();
+    if (!replay && settings.kind == GpsSourceKind::File && !nmea_replay_load(settings.path.c_str(), error))
+        return false;
     s_src.kind = settings.kind;
+    s_src.replay = replay;
     set_up_input(now_ms);
     gps_nav_set_byte_reader(read_queued_byte);
+    if (replay) return true;
     switch (settings.kind) {
         case GpsSourceKind::Gpsd: gpsd_client_start(settings.gpsd_addr, settings.gpsd_port); break;
         case GpsSourceKind::Serial: {
@@ -226,12 +234,22 @@ void gps_source_poll(uint64_t now_ms) {
     GpsByteSink sink;
     sink.data = s_src.scratch.data();
     sink.room = std::min(s_src.scratch.size(), s_src.queue.size() - s_src.count);
-    switch (s_src.kind) {
-        case GpsSourceKind::Gpsd: gpsd_client_poll(now_ms, sink); break;
-        case GpsSourceKind::Serial: serial_gps_poll(now_ms, sink); break;
-        case GpsSourceKind::File: nmea_replay_poll(now_ms, sink); break;
-        case GpsSourceKind::FlightData: flight_nmea_poll(now_ms, sink); break;
-        case GpsSourceKind::None: break;
+    if (s_src.replay) {
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        if (replay_take_gps(&data, &size)) {
+            sink.used = std::min(size, sink.room);
+            std::memcpy(sink.data, data, sink.used);
+        }
+    } else {
+        switch (s_src.kind) {
+            case GpsSourceKind::Gpsd: gpsd_client_poll(now_ms, sink); break;
+            case GpsSourceKind::Serial: serial_gps_poll(now_ms, sink); break;
+            case GpsSourceKind::File: nmea_replay_poll(now_ms, sink); break;
+            case GpsSourceKind::FlightData: flight_nmea_poll(now_ms, sink); break;
+            case GpsSourceKind::None: break;
+        }
+        recorder_gps_bytes(sink.data, sink.used);
     }
     s_src.bytes_in += sink.used;
     watch_talkers(sink.data, sink.used);
@@ -278,12 +296,14 @@ void gps_source_second_tick(uint64_t now_ms) {
 }
 
 void gps_source_close() {
-    switch (s_src.kind) {
-        case GpsSourceKind::Gpsd: gpsd_client_stop(); break;
-        case GpsSourceKind::Serial: serial_gps_stop(); break;
-        case GpsSourceKind::File: nmea_replay_stop(); break;
-        case GpsSourceKind::FlightData:
-        case GpsSourceKind::None: break;
+    if (!s_src.replay) {
+        switch (s_src.kind) {
+            case GpsSourceKind::Gpsd: gpsd_client_stop(); break;
+            case GpsSourceKind::Serial: serial_gps_stop(); break;
+            case GpsSourceKind::File: nmea_replay_stop(); break;
+            case GpsSourceKind::FlightData:
+            case GpsSourceKind::None: break;
+        }
     }
     if (s_src.kind != GpsSourceKind::None) gps_nav_set_byte_reader(nullptr);
     s_src.kind = GpsSourceKind::None;

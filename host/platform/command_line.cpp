@@ -39,12 +39,24 @@ const char* const USAGE_TEXT =
     "  --input FILE             headless: replay input, one event a line: \"1.50 down 232 422\"\n"
     "                           (left button), \"2.0 key enter down\", \"3.0 wheel 232 422 1\"\n"
     "                           (lines of at most 4096 characters, at most 1000000 events, 64 MiB)\n"
-    "  --frame-hash             headless: print one FNV-1a hash over every presented display frame\n"
+    "  --frame-hash             print one FNV-1a hash over every presented display frame at the end\n"
     "  --frame-hash-from N      headless: the same over the frames presented from N seconds on\n"
     "  --print-events           print each control event the instrument sees, with its time\n"
     "  --param N=V              set parameter word N (0..199) to V after the settings load\n"
     "  --turn DEG_PER_S         turn the simulated aircraft steadily, for the compass calibrations\n"
     "                           (-90 to 90 degrees a second, right positive)\n"
+    "  --record FILE            record everything that comes in from outside (link, GPS, flight\n"
+    "                           data, the bezel, the timers) as it comes, for --replay; an existing\n"
+    "                           FILE is refused\n"
+    "  --record-replace         let --record replace an existing FILE\n"
+    "  --record-limit KIB       stop recording (the run goes on) at this size (default 262144, 256 MiB;\n"
+    "                           64 to 1048576)\n"
+    "  --replay FILE            play a recording back: the same frames, from the recorded run's\n"
+    "                           settings and options; opens no socket, port or device and saves\n"
+    "                           nothing (headless: as fast or real time; in the window at the\n"
+    "                           recorded pace, its controls off); --seconds N stops at N s\n"
+    "  --replay-partial         play a recording that is cut short (its run did not end cleanly)\n"
+    "                           up to where it ends\n"
     "  --version                print the version and exit\n"
     "  --help                   this text\n"
     "\n"
@@ -91,6 +103,9 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
     std::string window_only;
     std::string state_dir;
     bool factory_reset = false;
+    // Options a replay takes from its recording and cannot be given with it.
+    std::string source_option;
+    RecordSettings record;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char** v) {
@@ -127,6 +142,7 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
             }
             const double s = static_cast<double>(ms) / 1000.0;
             out->headless_options.seconds = s;
+            out->headless_options.seconds_given = true;
             mark_headless();
         } else if (arg == "--screenshot") {
             if (!value(&v)) return false;
@@ -140,9 +156,10 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
             if (!value(&v)) return false;
             out->headless_options.input_script = v;
             mark_headless();
+            source_option = arg;
         } else if (arg == "--frame-hash") {
-            out->headless_options.frame_hash = true;
-            mark_headless();
+            out->headless_options.host.frame_hash = true;
+            out->window_options.host.frame_hash = true;
         } else if (arg == "--frame-hash-from") {
             if (!value(&v)) return false;
             uint64_t ms = 0;
@@ -151,9 +168,27 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
                          std::to_string(HEADLESS_SECONDS_MAX) + ", not \"" + v + "\"";
                 return false;
             }
-            out->headless_options.frame_hash = true;
-            out->headless_options.frame_hash_from_ms = ms;
+            out->headless_options.host.frame_hash = true;
+            out->headless_options.host.frame_hash_from_ms = ms;
             mark_headless();
+        } else if (arg == "--record") {
+            if (!value(&v)) return false;
+            record.path = v;
+        } else if (arg == "--record-replace") {
+            record.replace = true;
+        } else if (arg == "--record-limit") {
+            if (!value(&v)) return false;
+            int64_t kib = 0;
+            if (!decimal_int_parse(v, RECORDING_LIMIT_MIN >> 10, RECORDING_LIMIT_MAX >> 10, &kib)) {
+                *error = std::string("--record-limit needs a size in KiB from 64 to 1048576, not \"") + v + "\"";
+                return false;
+            }
+            record.limit_bytes = static_cast<uint64_t>(kib) << 10;
+        } else if (arg == "--replay") {
+            if (!value(&v)) return false;
+            out->replay.path = v;
+        } else if (arg == "--replay-partial") {
+            out->replay.partial = true;
         } else if (arg == "--param") {
             if (!value(&v)) return false;
             ParamOverride p;
@@ -163,6 +198,7 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
             }
             out->headless_options.host.params.push_back(p);
             out->window_options.host.params.push_back(p);
+            source_option = arg;
         } else if (arg == "--turn") {
             if (!value(&v)) return false;
             // A plain decimal with an optional '-' (read as thousandths).
@@ -176,6 +212,7 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
             const float rate = static_cast<float>(thousandths) / 1000.0f * (left ? -1.0f : 1.0f);
             out->headless_options.host.turn_deg_per_s = rate;
             out->window_options.host.turn_deg_per_s = rate;
+            source_option = arg;
         } else if (arg == "--scale") {
             if (!value(&v)) return false;
             int64_t scale = 0;
@@ -188,28 +225,58 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
         } else if (arg == "--state-dir") {
             if (!value(&v)) return false;
             state_dir = v;
+            source_option = arg;
         } else if (arg == "--factory-reset") {
             factory_reset = true;
+            source_option = arg;
         } else if (arg == "--print-events") {
             out->headless_options.host.print_events = true;
             out->window_options.host.print_events = true;
         } else if (arg == "--link-peer") {
             if (!value(&peer)) return false;
+            source_option = arg;
         } else if (arg == "--link-port") {
             if (!value(&port)) return false;
+            source_option = arg;
         } else if (arg == "--gps") {
             if (!value(&gps)) return false;
+            source_option = arg;
         } else if (arg == "--gps-file") {
             if (!value(&gps_file)) return false;
+            source_option = arg;
         } else if (arg == "--flight-data") {
             if (!value(&flight_data)) return false;
+            source_option = arg;
         } else if (arg == "--flight-data-peer") {
             if (!value(&flight_data_peer)) return false;
+            source_option = arg;
         } else {
             *error = "unknown option " + arg;
             return false;
         }
     }
+    if (!out->replay.path.empty()) {
+        if (!source_option.empty()) {
+            *error = "--replay runs with the options and settings of the recorded run: " + source_option +
+                     " cannot be given with it";
+            return false;
+        }
+        if (!record.path.empty()) {
+            *error = "--replay and --record cannot be given together";
+            return false;
+        }
+    } else if (out->replay.partial) {
+        *error = "--replay-partial needs --replay";
+        return false;
+    }
+    if ((record.replace || record.limit_bytes != RECORDING_LIMIT_DEFAULT) && record.path.empty()) {
+        *error = "--record-replace and --record-limit need --record";
+        return false;
+    }
+    // What the replay needs to start the run as it started.
+    for (int i = 1; i < argc; ++i) record.arguments.emplace_back(argv[i]);
+    out->headless_options.host.record = record;
+    out->window_options.host.record = record;
     if (headless_only && !out->headless && !out->help) {
         *error = headless_only_name + " works only with --headless";
         return false;
@@ -239,5 +306,25 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
     if (!flight_data_parse(flight_data, flight_data_peer, &flight_settings, error)) return false;
     out->headless_options.host.flight_data = flight_settings;
     out->window_options.host.flight_data = flight_settings;
+    return true;
+}
+
+bool command_line_replay_options(const CommandLine& replay_line, HostOptions* out, std::string* error) {
+    const std::vector<std::string>& args = replay_arguments();
+    std::vector<const char*> argv{"zr40sim"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    CommandLine recorded;
+    std::string why;
+    if (!command_line_parse(static_cast<int>(argv.size()), argv.data(), &recorded, &why)) {
+        *error = "the recording's command line is not one this program reads (" + why + ")";
+        return false;
+    }
+    *out = recorded.headless ? recorded.headless_options.host : recorded.window_options.host;
+    const HostOptions& mine = replay_line.headless ? replay_line.headless_options.host : replay_line.window_options.host;
+    out->record = RecordSettings{};
+    out->settings = SettingsOptions{};
+    out->print_events = mine.print_events;
+    out->frame_hash = mine.frame_hash;
+    out->frame_hash_from_ms = mine.frame_hash_from_ms;
     return true;
 }

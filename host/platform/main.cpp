@@ -23,5 +23,24 @@ int main(int argc, char** argv) {
         std::printf("zr40sim %s\nZR-40-E instrument software %s\n", ZR_VERSION, SOFTWARE_VERSION);
         return 0;
     }
+    if (!recorder_check(cl.headless_options.host.record, &error)) {
+        std::fprintf(stderr, "zr40sim: %s\n", error.c_str());
+        return 2;
+    }
+    cl.headless_options.host.record.program_version = ZR_VERSION;
+    cl.window_options.host.record.program_version = ZR_VERSION;
+    if (!cl.replay.path.empty()) {
+        // The run is the recorded one: its options, its settings, its input.
+        HostOptions recorded;
+        if (!replay_load(cl.replay, &error) || !command_line_replay_options(cl, &recorded, &error)) {
+            std::fprintf(stderr, "zr40sim: %s\n", error.c_str());
+            return 2;
+        }
+        if (replay_program_version() != ZR_VERSION)
+            std::fprintf(stderr, "zr40sim: the recording was made by zr40sim %s; this is %s, so frames may differ\n",
+                         replay_program_version().c_str(), ZR_VERSION);
+        cl.headless_options.host = recorded;
+        cl.window_options.host = recorded;
+    }
     return cl.headless ? headless_run(cl.headless_options) : sdl_window_run(cl.window_options);
 }

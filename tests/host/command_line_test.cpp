@@ -36,7 +36,7 @@ TEST(CommandLine, OptionsAndDefaults) {
     EXPECT_EQ(cl.headless_options.host.link.peer_addr, 0x7F000002u);
     EXPECT_EQ(cl.headless_options.host.link.peer_port, 5000);
     EXPECT_EQ(cl.headless_options.host.link.local_port, 5001);
-    EXPECT_FALSE(cl.headless_options.frame_hash);
+    EXPECT_FALSE(cl.headless_options.host.frame_hash);
     ASSERT_TRUE(parse({"--headless", "--seconds", "86400"}, &cl, &error)) << error;
     EXPECT_DOUBLE_EQ(cl.headless_options.seconds, 86400.0);
     ASSERT_TRUE(parse({"--headless", "--seconds", ".025"}, &cl, &error)) << error;
@@ -44,8 +44,8 @@ TEST(CommandLine, OptionsAndDefaults) {
 
     // Developer options: the frame hash, and parameter words for both backends.
     ASSERT_TRUE(parse({"--headless", "--frame-hash", "--param", "29=2", "--param", "37=-2"}, &cl, &error)) << error;
-    EXPECT_TRUE(cl.headless_options.frame_hash);
-    EXPECT_EQ(cl.headless_options.frame_hash_from_ms, 0u);
+    EXPECT_TRUE(cl.headless_options.host.frame_hash);
+    EXPECT_EQ(cl.headless_options.host.frame_hash_from_ms, 0u);
     ASSERT_EQ(cl.headless_options.host.params.size(), 2u);
     EXPECT_EQ(cl.headless_options.host.params[0].index, 29);
     EXPECT_EQ(cl.headless_options.host.params[0].value, 2);
@@ -55,8 +55,8 @@ TEST(CommandLine, OptionsAndDefaults) {
 
     // The hash over the frames from a moment on only (it implies the hash).
     ASSERT_TRUE(parse({"--headless", "--frame-hash-from", "25.5"}, &cl, &error)) << error;
-    EXPECT_TRUE(cl.headless_options.frame_hash);
-    EXPECT_EQ(cl.headless_options.frame_hash_from_ms, 25500u);
+    EXPECT_TRUE(cl.headless_options.host.frame_hash);
+    EXPECT_EQ(cl.headless_options.host.frame_hash_from_ms, 25500u);
 
     // The aircraft turning by itself, in either backend.
     ASSERT_TRUE(parse({"--turn", "-4.5"}, &cl, &error)) << error;
@@ -116,9 +116,17 @@ TEST(CommandLine, RefusesBadInput) {
         {"--screenshot", "a.png"},
         {"--link-peer", "not-an-address"},
         {"--link-port", "70000"},
-        {"--frame-hash"},                 // headless only
-        {"--frame-hash-from", "3"},
+        {"--frame-hash-from", "3"},       // headless only
         {"--headless", "--frame-hash-from", "-3"},
+        {"--record"},                     // value missing
+        {"--record-replace"},             // without --record
+        {"--record", "r.rec", "--record-limit", "63"},  // below 64 KiB
+        {"--record", "r.rec", "--record-limit", "1048577"},
+        {"--replay", "r.rec", "--gps", "gpsd"},   // a replay's sources are the recording's
+        {"--replay", "r.rec", "--param", "29=1"}, // and so are its settings
+        {"--replay", "r.rec", "--state-dir", "/tmp"},
+        {"--replay", "r.rec", "--record", "s.rec"},
+        {"--replay-partial"},             // without --replay
         {"--param", "29"},                // no value
         {"--param", "=2"},
         {"--param", "200=1"},             // beyond the store

@@ -9,6 +9,7 @@
 #include "host/files/input_script.h"
 #include "host/files/picture_file.h"
 #include "host/files/safe_file.h"
+#include "host/recording/replay.h"
 
 namespace {
 
@@ -21,22 +22,6 @@ struct VirtualClock {
 
 VirtualClock s_clock;
 
-// FNV-1a, 64 bits, over the bytes of every presented 320 x 240 frame
-// (each pixel least significant byte first): one number that changes when
-// any pixel of any frame of a run changes.
-struct FrameHash {
-    uint64_t value = 0xcbf29ce484222325ull;
-    uint64_t frames = 0;
-    void add(const Pixel* frame) {
-        for (int i = 0; i < SCREEN_PIXELS; ++i)
-            for (int b = 0; b < 32; b += 8) {
-                value ^= (frame[i] >> b) & 0xFFu;
-                value *= 0x100000001b3ull;
-            }
-        ++frames;
-    }
-};
-
 void show_message_stderr(const char* title, const char* text) { std::fprintf(stderr, "%s: %s\n", title, text); }
 
 // A blocking pause of the instrument only moves the virtual clock on.
@@ -44,38 +29,10 @@ void sleep_virtual(uint32_t ms) { s_clock.now_ms += ms; }
 
 uint64_t clock_virtual() { return s_clock.now_ms; }
 
-}  // namespace
-
-int headless_run(const HeadlessOptions& options) {
-    std::vector<ScriptedEvent> events;
-    std::string error;
-    if (!options.input_script.empty() && !input_script_load(options.input_script.c_str(), &events, &error)) {
-        std::fprintf(stderr, "zr40sim: %s\n", error.c_str());
-        return 2;
-    }
-    // A picture that could not be written is known before the run, not after it.
-    for (const std::string* target : {&options.screenshot, &options.display_shot}) {
-        if (!target->empty() && !safe_file_target_ok(*target, &error)) {
-            std::fprintf(stderr, "zr40sim: %s\n", error.c_str());
-            return 2;
-        }
-    }
-
-    s_clock = VirtualClock{};
-    HostBackend backend;
-    backend.show_message = show_message_stderr;
-    backend.sleep_ms = sleep_virtual;
-    backend.clock_ms = clock_virtual;
-    if (!host_create(backend, options.host)) {
-        host_destroy();
-        return 1;
-    }
-    FrameHash hash;
-    auto hashed = [&]() { return options.frame_hash && s_clock.now_ms >= options.frame_hash_from_ms; };
-    auto paint = [&]() {
-        if (host_paint_pass() && hashed()) hash.add(host_display_frame());
-    };
-    paint();  // showing the window paints it once: the first frame presents
+// The live run: the timers on the virtual clock, the script's events in
+// between paint passes, as window messages would come.
+void run_live(const HeadlessOptions& options, const std::vector<ScriptedEvent>& events) {
+    host_paint_pass();  // showing the window paints it once: the first frame presents
 
     const uint64_t end_ms = static_cast<uint64_t>(std::llround(options.seconds * 1000.0));
     const auto wall_start = std::chrono::steady_clock::now();
@@ -103,12 +60,10 @@ int headless_run(const HeadlessOptions& options) {
             // Periods missed while the instrument was blocked coalesce into
             // one tick, as window timers do.
             while (next_frame <= s_clock.now_ms) next_frame += FRAME_PERIOD_MS;
-            const uint64_t presented = host_presentations();
             host_frame_tick();  // its first paint pass may present
-            if (hashed() && host_presentations() != presented) hash.add(host_display_frame());
             while (host_repaint_pending()) {
                 deliver_due_events();
-                paint();
+                host_paint_pass();
             }
         }
         if (next_second <= s_clock.now_ms) {
@@ -116,11 +71,72 @@ int headless_run(const HeadlessOptions& options) {
             host_second_tick();
         }
     }
+}
 
-    if (options.frame_hash)
-        std::printf("frame-hash %016llx frames %llu\n", static_cast<unsigned long long>(hash.value),
-                    static_cast<unsigned long long>(hash.frames));
+// The recorded run's calls, each at its recorded time (or at once with
+// --fast), up to its end or --seconds.
+void play_recording(const HeadlessOptions& options) {
+    const uint64_t start = replay_start_clock();
+    const uint64_t end_ms = static_cast<uint64_t>(std::llround(options.seconds * 1000.0));
+    const auto wall_start = std::chrono::steady_clock::now();
+    Record call;
+    while (replay_next_call(&call)) {
+        const uint64_t t = call.clock_ms - start;
+        if (options.seconds_given && t > end_ms) break;
+        if (!options.fast) std::this_thread::sleep_until(wall_start + std::chrono::milliseconds(t));
+        if (call.kind == RecordKind::Close) break;
+        host_replay_call(call);
+    }
+}
+
+}  // namespace
+
+int headless_run(const HeadlessOptions& options) {
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    if (!options.input_script.empty() && !input_script_load(options.input_script.c_str(), &events, &error)) {
+        std::fprintf(stderr, "zr40sim: %s\n", error.c_str());
+        return 2;
+    }
+    // A picture that could not be written is known before the run, not after it.
+    for (const std::string* target : {&options.screenshot, &options.display_shot}) {
+        if (!target->empty() && !safe_file_target_ok(*target, &error)) {
+            std::fprintf(stderr, "zr40sim: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    if (replay_active() && !options.input_script.empty()) {
+        std::fprintf(stderr, "zr40sim: a replay takes its input from the recording, not from --input\n");
+        return 2;
+    }
+    s_clock = VirtualClock{};
+    HostBackend backend;
+    backend.show_message = show_message_stderr;
+    backend.sleep_ms = sleep_virtual;
+    backend.clock_ms = clock_virtual;
+    if (!host_create(backend, options.host)) {
+        host_destroy();
+        return 1;
+    }
     int code = 0;
+    if (replay_active()) {
+        play_recording(options);
+        if (!replay_fault().empty()) {
+            std::fprintf(stderr, "zr40sim: the replay stopped: %s\n", replay_fault().c_str());
+            code = 3;
+        }
+    } else {
+        run_live(options, events);
+    }
+
+    if (options.host.frame_hash) {
+        std::printf("frame-hash %016llx frames %llu\n", static_cast<unsigned long long>(host_frame_hash()),
+                    static_cast<unsigned long long>(host_frame_hash_frames()));
+        uint64_t frames = 0, hash = 0;
+        if (replay_active() && replay_recorded_hash(&frames, &hash) && frames == host_frame_hash_frames())
+            std::printf("%s\n", hash == host_frame_hash() ? "frame-hash as recorded" : "frame-hash differs from the recorded run's");
+    }
     if (!options.screenshot.empty() &&
         !png_write_file(options.screenshot.c_str(), host_window_image(), WINDOW_W, WINDOW_H, &error)) {
         std::fprintf(stderr, "zr40sim: %s\n", error.c_str());

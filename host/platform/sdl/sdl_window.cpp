@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/files/picture_file.h"
+#include "host/recording/replay.h"
 #include "host/window/compositor.h"
 #include "host/window/status_line.h"
 #include "host/window/window_scale.h"
@@ -42,6 +43,7 @@ struct WindowState {
     std::array<bool, BEZEL_KEY_COUNT> key_down{};
     float wheel_rest = 0;  // part of a notch left over from smooth scrolling
     bool closing = false;  // the window is being destroyed
+    bool replaying = false;  // a recording plays: the bezel's controls are off
 #if defined(SDL_VIDEO_DRIVER_X11)
     XErrorHandler default_x_error = nullptr;
 #endif
@@ -232,10 +234,17 @@ void handle_event(const SDL_Event& ev) {
                 show_window_image(true);
             break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: mouse_button(ev.button); break;
-        case SDL_MOUSEWHEEL: mouse_wheel(ev.wheel); break;
+        case SDL_MOUSEBUTTONUP:
+            if (!s_win.replaying) mouse_button(ev.button);
+            break;
+        case SDL_MOUSEWHEEL:
+            if (!s_win.replaying) mouse_wheel(ev.wheel);
+            break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP: key_event(ev.key); break;
+        case SDL_KEYUP:
+            // In a replay only F12 (a screenshot) still does something.
+            if (!s_win.replaying || ev.key.keysym.sym == SDLK_F12) key_event(ev.key);
+            break;
         default: break;
     }
 }
@@ -271,6 +280,67 @@ void x_errors_watch() {
 #if defined(SDL_VIDEO_DRIVER_X11)
     s_win.default_x_error = XSetErrorHandler(x_error);
 #endif
+}
+
+// A recording played in the window at its own pace: each call at its
+// recorded time after the start; in between the window waits for its own
+// events (a close, an uncovered window, F12). At the end the last picture
+// stays until the window is closed.
+void play_recording() {
+    const uint64_t start = replay_start_clock();
+    const auto wall_start = Clock::now();
+    Record call;
+    bool more = replay_next_call(&call) && call.kind != RecordKind::Close;
+    bool told = false;
+    while (!s_win.quit) {
+        if (!more) {
+            if (!told) {
+                told = true;
+                if (!replay_fault().empty())
+                    std::fprintf(stderr, "zr40sim: the replay stopped: %s\n", replay_fault().c_str());
+                else
+                    std::fprintf(stderr, "zr40sim: the replay has come to the recording's %s; close the window to quit\n",
+                                 replay_ending());
+                SDL_SetWindowTitle(s_win.window, (std::string(WINDOW_TITLE) + " - replay ended").c_str());
+            }
+            SDL_Event ev;
+            if (SDL_WaitEvent(&ev)) {
+                handle_event(ev);
+                drain_events();
+            }
+            continue;
+        }
+        const auto due = wall_start + std::chrono::milliseconds(call.clock_ms - start);
+        const auto now = Clock::now();
+        if (now < due) {
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
+            SDL_Event ev;
+            if (SDL_WaitEventTimeout(&ev, static_cast<int>(wait > 0 ? wait : 1))) {
+                handle_event(ev);
+                drain_events();
+            }
+            continue;
+        }
+        const uint64_t presented = host_presentations();
+        host_replay_call(call);
+        if (host_presentations() != presented) {
+            show_window_image(!s_win.shown_once);
+            s_win.shown_once = true;
+        }
+        more = replay_next_call(&call) && call.kind != RecordKind::Close;
+    }
+}
+
+// The window closes: the host's end, the frame hash when asked, SDL away.
+int finish(const WindowOptions& options) {
+    const int code = host_destroy();
+    if (options.host.frame_hash)
+        std::printf("frame-hash %016llx frames %llu\n", static_cast<unsigned long long>(host_frame_hash()),
+                    static_cast<unsigned long long>(host_frame_hash_frames()));
+    s_win.closing = true;
+    SDL_DestroyWindow(s_win.window);
+    SDL_Quit();
+    return code;
 }
 
 int initial_scale(int asked) {
@@ -326,6 +396,12 @@ int sdl_window_run(const WindowOptions& options) {
         return 1;
     }
     SDL_ShowWindow(s_win.window);
+    if (replay_active()) {
+        s_win.replaying = true;
+        SDL_SetWindowTitle(s_win.window, (std::string(WINDOW_TITLE) + " - replay").c_str());
+        play_recording();
+        return finish(options);
+    }
     paint_until_presented();  // the first paint presents at once
 
     // Two periodic timers from a monotonic clock: each deadline advances by
@@ -356,9 +432,5 @@ int sdl_window_run(const WindowOptions& options) {
         }
     }
 
-    const int code = host_destroy();
-    s_win.closing = true;
-    SDL_DestroyWindow(s_win.window);
-    SDL_Quit();
-    return code;
+    return finish(options);
 }

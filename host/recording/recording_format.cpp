@@ -1,0 +1,367 @@
+#include "host/recording/recording_format.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr char MAGIC[8] = {'Z', 'R', '4', '0', 'R', 'E', 'C', '\0'};
+
+uint32_t checksum(const uint8_t* data, size_t size) {
+    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size)));
+}
+
+void put_varint(std::vector<uint8_t>* out, uint64_t v) {
+    while (v >= 0x80) {
+        out->push_back(static_cast<uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out->push_back(static_cast<uint8_t>(v));
+}
+
+uint64_t zigzag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
+int64_t unzigzag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1); }
+
+void put_le(std::vector<uint8_t>* out, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// Frames a payload: kind, length, payload, checksum.
+void put_record(std::vector<uint8_t>* out, RecordKind kind, const std::vector<uint8_t>& payload) {
+    const size_t start = out->size();
+    out->push_back(static_cast<uint8_t>(kind));
+    put_varint(out, payload.size());
+    out->insert(out->end(), payload.begin(), payload.end());
+    put_le(out, checksum(out->data() + start, out->size() - start), 4);
+}
+
+// Bounds-checked reading of one payload.
+struct Reader {
+    const uint8_t* p;
+    size_t left;
+    bool ok = true;
+    uint64_t varint() {
+        uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (left == 0) break;
+            const uint8_t b = *p++;
+            --left;
+            v |= static_cast<uint64_t>(b & 0x7F) << shift;
+            if (!(b & 0x80)) return v;
+        }
+        ok = false;
+        return 0;
+    }
+    int64_t svarint() { return unzigzag(varint()); }
+    uint64_t le(int bytes) {
+        if (left < static_cast<size_t>(bytes)) {
+            ok = false;
+            return 0;
+        }
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
+        p += bytes;
+        left -= static_cast<size_t>(bytes);
+        return v;
+    }
+    int32_t coordinate() {
+        const int64_t v = svarint();
+        if (v < INT32_MIN || v > INT32_MAX) ok = false;
+        return static_cast<int32_t>(v);
+    }
+    bool flag() {
+        const uint64_t v = le(1);
+        if (v > 1) ok = false;
+        return v == 1;
+    }
+};
+
+bool is_header(RecordKind k) {
+    return k == RecordKind::Version || k == RecordKind::Options || k == RecordKind::Stores || k == RecordKind::Start;
+}
+
+// Decodes a payload into r; *clock is the clock so far and moves with a
+// call. False with a reason when the contents do not fit the kind.
+bool decode_payload(Reader& rd, Record& r, uint64_t* clock, std::string* why) {
+    auto call_clock = [&]() {
+        const int64_t delta = rd.svarint();
+        const int64_t next = static_cast<int64_t>(*clock) + delta;
+        if (!rd.ok || next < 0) {
+            rd.ok = false;
+            return;
+        }
+        *clock = static_cast<uint64_t>(next);
+    };
+    switch (r.kind) {
+        case RecordKind::Version:
+        case RecordKind::Options:
+        case RecordKind::Stores:
+        case RecordKind::GpsBytes:
+            rd.p += rd.left;
+            rd.left = 0;
+            break;
+        case RecordKind::Start:
+            *clock = rd.varint();
+            r.flag = rd.flag();
+            break;
+        case RecordKind::FrameTick:
+        case RecordKind::SecondTick:
+        case RecordKind::Close:
+        case RecordKind::Clock: call_clock(); break;
+        case RecordKind::PaintPasses: {
+            call_clock();
+            const uint64_t n = rd.varint();
+            if (n == 0 || n > UINT32_MAX) rd.ok = false;
+            r.count = static_cast<uint32_t>(n);
+            break;
+        }
+        case RecordKind::Mouse:
+        case RecordKind::MiddleMouse:
+            call_clock();
+            r.down = rd.flag();
+            r.x = rd.coordinate();
+            r.y = rd.coordinate();
+            break;
+        case RecordKind::Key: {
+            call_clock();
+            const uint64_t index = rd.varint();
+            if (index > 255) rd.ok = false;
+            r.value = static_cast<int32_t>(index);
+            r.down = rd.flag();
+            break;
+        }
+        case RecordKind::Wheel:
+            call_clock();
+            r.x = rd.coordinate();
+            r.y = rd.coordinate();
+            r.value = rd.coordinate();
+            break;
+        case RecordKind::LinkDatagram:
+            r.address = static_cast<uint32_t>(rd.le(4));
+            r.port = static_cast<uint16_t>(rd.le(2));
+            r.length = static_cast<uint32_t>(rd.left);
+            rd.p += rd.left;
+            rd.left = 0;
+            break;
+        case RecordKind::FlightDatagram:
+            r.address = static_cast<uint32_t>(rd.le(4));
+            r.port = static_cast<uint16_t>(rd.le(2));
+            r.length = static_cast<uint32_t>(rd.le(4));
+            if (rd.ok && r.length < rd.left) rd.ok = false;  // never fewer bytes received than kept
+            rd.p += rd.left;
+            rd.left = 0;
+            break;
+        case RecordKind::LinkSendFailed:
+        case RecordKind::Limit: break;
+        case RecordKind::End:
+            r.hashed_frames = rd.varint();
+            r.flag = rd.flag();
+            r.frame_hash = rd.le(8);
+            break;
+        default:
+            *why = "it is of an unknown kind " + std::to_string(static_cast<int>(r.kind));
+            return false;
+    }
+    if (!rd.ok || rd.left != 0) {
+        *why = std::string("its contents do not fit a ") + record_kind_name(r.kind) + " record";
+        return false;
+    }
+    r.clock_ms = *clock;
+    return true;
+}
+
+}  // namespace
+
+const char* record_kind_name(RecordKind kind) {
+    switch (kind) {
+        case RecordKind::Version: return "version";
+        case RecordKind::Options: return "options";
+        case RecordKind::Stores: return "stores";
+        case RecordKind::Start: return "start";
+        case RecordKind::FrameTick: return "frame tick";
+        case RecordKind::SecondTick: return "second tick";
+        case RecordKind::PaintPasses: return "paint passes";
+        case RecordKind::Mouse: return "mouse";
+        case RecordKind::MiddleMouse: return "middle mouse";
+        case RecordKind::Key: return "key";
+        case RecordKind::Wheel: return "wheel";
+        case RecordKind::Close: return "close";
+        case RecordKind::Clock: return "clock";
+        case RecordKind::LinkDatagram: return "link datagram";
+        case RecordKind::LinkSendFailed: return "link send failed";
+        case RecordKind::GpsBytes: return "GPS bytes";
+        case RecordKind::FlightDatagram: return "flight datagram";
+        case RecordKind::Limit: return "size limit";
+        case RecordKind::End: return "end";
+    }
+    return "unknown";
+}
+
+bool record_kind_is_call(RecordKind kind) {
+    switch (kind) {
+        case RecordKind::FrameTick:
+        case RecordKind::SecondTick:
+        case RecordKind::PaintPasses:
+        case RecordKind::Mouse:
+        case RecordKind::MiddleMouse:
+        case RecordKind::Key:
+        case RecordKind::Wheel:
+        case RecordKind::Close: return true;
+        default: return false;
+    }
+}
+
+void recording_begin(std::vector<uint8_t>* out) {
+    out->insert(out->end(), MAGIC, MAGIC + sizeof MAGIC);
+    put_le(out, RECORDING_FORMAT_VERSION, 2);
+    put_le(out, 0, 2);
+}
+
+void record_append_bytes(std::vector<uint8_t>* out, RecordKind kind, const void* data, size_t size) {
+    const auto* b = static_cast<const uint8_t*>(data);
+    put_record(out, kind, std::vector<uint8_t>(b, b + size));
+}
+
+void record_append_call(std::vector<uint8_t>* out, const Record& call, uint64_t previous_clock_ms) {
+    std::vector<uint8_t> p;
+    put_varint(&p, zigzag(static_cast<int64_t>(call.clock_ms - previous_clock_ms)));
+    switch (call.kind) {
+        case RecordKind::PaintPasses: put_varint(&p, call.count); break;
+        case RecordKind::Mouse:
+        case RecordKind::MiddleMouse:
+            p.push_back(call.down ? 1 : 0);
+            put_varint(&p, zigzag(call.x));
+            put_varint(&p, zigzag(call.y));
+            break;
+        case RecordKind::Key:
+            put_varint(&p, static_cast<uint64_t>(call.value));
+            p.push_back(call.down ? 1 : 0);
+            break;
+        case RecordKind::Wheel:
+            put_varint(&p, zigzag(call.x));
+            put_varint(&p, zigzag(call.y));
+            put_varint(&p, zigzag(call.value));
+            break;
+        default: break;
+    }
+    put_record(out, call.kind, p);
+}
+
+void record_append_start(std::vector<uint8_t>* out, uint64_t clock_ms, bool link_open) {
+    std::vector<uint8_t> p;
+    put_varint(&p, clock_ms);
+    p.push_back(link_open ? 1 : 0);
+    put_record(out, RecordKind::Start, p);
+}
+
+void record_append_datagram(std::vector<uint8_t>* out, RecordKind kind, uint32_t address, uint16_t port,
+                            uint32_t length, const uint8_t* data, size_t size) {
+    std::vector<uint8_t> p;
+    put_le(&p, address, 4);
+    put_le(&p, port, 2);
+    if (kind == RecordKind::FlightDatagram) put_le(&p, length, 4);
+    p.insert(p.end(), data, data + size);
+    put_record(out, kind, p);
+}
+
+void record_append_end(std::vector<uint8_t>* out, uint64_t hashed_frames, bool has_hash, uint64_t frame_hash) {
+    std::vector<uint8_t> p;
+    put_varint(&p, hashed_frames);
+    p.push_back(has_hash ? 1 : 0);
+    put_le(&p, has_hash ? frame_hash : 0, 8);
+    put_record(out, RecordKind::End, p);
+}
+
+RecordingScan recording_scan(const uint8_t* data, size_t size) {
+    RecordingScan scan;
+    if (size < sizeof MAGIC || std::memcmp(data, MAGIC, sizeof MAGIC) != 0) {
+        scan.why = "it is not a zr40sim recording";
+        return scan;
+    }
+    if (size < RECORDING_HEADER_SIZE) {
+        scan.outcome = RecordingCheck::CutShort;
+        scan.why = "it ends inside its header";
+        return scan;
+    }
+    scan.format = static_cast<uint16_t>(data[8] | (data[9] << 8));
+    if (scan.format > RECORDING_FORMAT_VERSION || scan.format == 0) {
+        scan.outcome = RecordingCheck::Newer;
+        scan.why = "it is written in format " + std::to_string(scan.format) + "; this program reads format " +
+                   std::to_string(RECORDING_FORMAT_VERSION) + " (a newer zr40sim made it)";
+        return scan;
+    }
+    size_t pos = RECORDING_HEADER_SIZE;
+    uint64_t clock = 0;
+    auto fault = [&](RecordingCheck outcome, const std::string& why) {
+        scan.outcome = outcome;
+        scan.fault_index = scan.records.size();
+        scan.fault_offset = pos;
+        scan.why = why;
+        return scan;
+    };
+    // The header's four records come first, in their order.
+    static const RecordKind HEADER_ORDER[] = {RecordKind::Version, RecordKind::Options, RecordKind::Stores,
+                                              RecordKind::Start};
+    while (pos < size) {
+        const size_t start = pos;
+        Reader frame{data + pos, size - pos};
+        const auto kind = static_cast<RecordKind>(frame.le(1));
+        const uint64_t length = frame.varint();
+        if (!frame.ok) return fault(RecordingCheck::CutShort, "the file ends inside it");
+        if (length > RECORD_PAYLOAD_MAX) return fault(RecordingCheck::Malformed, "it says it is longer than any record");
+        if (frame.left < length + 4) return fault(RecordingCheck::CutShort, "the file ends inside it");
+        const size_t head = static_cast<size_t>(frame.p - (data + start));
+        const size_t whole = head + static_cast<size_t>(length) + 4;
+        uint32_t stored = 0;
+        for (int i = 0; i < 4; ++i) stored |= static_cast<uint32_t>(data[start + whole - 4 + i]) << (8 * i);
+        if (checksum(data + start, whole - 4) != stored) return fault(RecordingCheck::Damaged, "its checksum does not match");
+
+        Record r;
+        r.kind = kind;
+        r.file_offset = start;
+        r.data_offset = start + head;
+        r.data_size = static_cast<size_t>(length);
+        const size_t n = scan.records.size();
+        if (n < 4 && kind != HEADER_ORDER[n])
+            return fault(RecordingCheck::Malformed,
+                         std::string("a ") + record_kind_name(HEADER_ORDER[n]) + " record belongs here");
+        if (n >= 4 && is_header(kind))
+            return fault(RecordingCheck::Malformed, "a start record comes only once, at the beginning");
+        Reader rd{data + r.data_offset, r.data_size};
+        std::string why;
+        if (!decode_payload(rd, r, &clock, &why)) return fault(RecordingCheck::Malformed, why);
+        // The bytes of a datagram are those after its addresses.
+        if (kind == RecordKind::LinkDatagram || kind == RecordKind::FlightDatagram) {
+            const size_t skip = kind == RecordKind::FlightDatagram ? 10 : 6;
+            r.data_offset += skip;
+            r.data_size -= skip;
+        }
+        scan.records.push_back(r);
+        pos = start + whole;
+        if (kind == RecordKind::End || kind == RecordKind::Limit) {
+            if (pos != size) return fault(RecordingCheck::Malformed, "records follow the end of the recording");
+            scan.outcome = RecordingCheck::Ok;
+            return scan;
+        }
+    }
+    if (scan.records.size() < 4) return fault(RecordingCheck::CutShort, "the file ends before the run starts");
+    return fault(RecordingCheck::CutShort, "the file ends here, without the end of the run");
+}
+
+std::string recording_scan_text(const RecordingScan& scan) {
+    switch (scan.outcome) {
+        case RecordingCheck::Ok: return "a whole recording";
+        case RecordingCheck::NotRecording:
+        case RecordingCheck::Newer: return scan.why;
+        default: break;
+    }
+    std::string kind;
+    if (scan.outcome == RecordingCheck::Damaged || scan.outcome == RecordingCheck::Malformed) {
+        kind = "damaged at ";
+    } else {
+        kind = "cut short at ";
+    }
+    return kind + "record " + std::to_string(scan.fault_index) + " (byte " + std::to_string(scan.fault_offset) +
+           "): " + scan.why;
+}
