@@ -5,7 +5,8 @@
 # click gives), saves a screenshot with F12, asks it to close and checks the
 # exit code; then the same window at twice the size, where clicks and the
 # wheel map back to the bezel. With a GPS log, its report shows on stderr and
-# in the status strip below the bezel.
+# in the status strip below the bezel. The scaled run is recorded and
+# replayed, headless and in the window.
 # usage: window_session.sh ZR40SIM CLOSER OUTDIR [GPS-LOG]
 set -u
 sim=$1 closer=$2 out=$3 gpslog=${4:-}
@@ -148,7 +149,7 @@ close_window
 # settings go to the default folder under XDG_CONFIG_HOME.
 rm -rf "$out/xdg"
 export XDG_CONFIG_HOME="$out/xdg"
-start scaled --scale 2
+start scaled --scale 2 --record "$out/scaled.rec" --record-replace --frame-hash
 geometry=$(geometry_of "$wid")
 [ "$geometry" = "960x1250" ] || fail "window at --scale 2 is $geometry, not 960x1250"
 xdotool mousemove --window "$wid" 464 844 mousedown 1 sleep 0.1 mouseup 1 || fail "cannot click"
@@ -163,4 +164,25 @@ sleep 0.3
 [ "$(count "knob push")" -eq 1 ] || fail "a click at the unscaled position pushed the knob"
 close_window
 [ -f "$out/xdg/zr40sim/settings.bin" ] || fail "no settings file under \$XDG_CONFIG_HOME/zr40sim after a clean exit"
-echo "window test: shown, composed, clicks, keys, wheel and F12 work, closed with exit code 0, at scale 1 and 2"
+
+# The scaled run was recorded: its clicks, wheel and timer ticks as the
+# window delivered them. Replayed headless, and in the window at its pace
+# with its controls off, it draws the same frames.
+recorded=$(grep '^frame-hash' "$out/scaled.events") || fail "the recorded window run printed no frame hash"
+"$sim" --headless --fast --frame-hash --replay "$out/scaled.rec" >"$out/replayed.txt" 2>"$out/replayed.err" \
+    || fail "the headless replay failed: $(cat "$out/replayed.err")"
+grep -qx "frame-hash as recorded" "$out/replayed.txt" \
+    || fail "the headless replay of the window run drew other frames: $(cat "$out/replayed.txt") against $recorded"
+"$sim" --no-dialogs --frame-hash --replay "$out/scaled.rec" >"$out/wreplay.out" 2>"$out/wreplay.err" &
+pid=$!
+wid=""
+for _ in $(seq 1 600); do
+    wid=$(xdotool search --onlyvisible --name 'replay ended$' 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the replay in the window ended early: $(cat "$out/wreplay.err")"
+    sleep 0.1
+done
+[ -n "$wid" ] || fail "the replay in the window did not come to its end"
+close_window
+[ "$(grep '^frame-hash' "$out/wreplay.out")" = "$recorded" ] || fail "the replay in the window drew other frames"
+echo "window test: shown, composed, clicks, keys, wheel and F12 work, closed with exit code 0, at scale 1 and 2; a recorded window run replays with its frames"
