@@ -48,14 +48,20 @@ struct PositionRules {
     double zone;               // CPR zone size, degrees
     uint32_t pair_ticks;       // an even and an odd frame are combined only this close in time
     uint32_t reference_ticks;  // the track's own position serves as reference, and is reported, this long
-    float gps_range_m;         // a single frame decoded around the link GPS only this close to it:
-                               // half a latitude zone, where a farther aircraft would alias
+    float gps_range_m;         // a single frame decoded around the link GPS proposes a position only
+                               // this close to it; it cannot tell an aircraft there from an alias of
+                               // one farther out (every such decode lands within half a latitude
+                               // zone of the fix), so a second frame must confirm it
     float max_speed_mps;       // no move around the own position is faster
+    uint32_t proposal_ticks;   // a proposed position is confirmed only this soon after: an alias's
+                               // even and odd decodes lie the difference of the zone sizes apart
+                               // (11 km airborne, 2.8 km on the surface at the least), which the
+                               // move allowed in this time must stay well short of
 };
 constexpr float kKnot = 1852.0f / 3600.0f;  // metres per second
-constexpr PositionRules kAirborneRules{360.0, 1000, 1000, 180.0f * 1852.0f, 1000.0f * kKnot};
-constexpr PositionRules kSupersonicRules{360.0, 1000, 1000, 180.0f * 1852.0f, 2000.0f * kKnot};
-constexpr PositionRules kSurfaceRules{90.0, 5000, 5000, 45.0f * 1852.0f, 200.0f * kKnot};
+constexpr PositionRules kAirborneRules{360.0, 1000, 1000, 180.0f * 1852.0f, 1000.0f * kKnot, 500};
+constexpr PositionRules kSupersonicRules{360.0, 1000, 1000, 180.0f * 1852.0f, 2000.0f * kKnot, 500};
+constexpr PositionRules kSurfaceRules{90.0, 5000, 5000, 45.0f * 1852.0f, 200.0f * kKnot, 1000};
 
 const PositionRules& rules_for(uint8_t air_ground) {
     switch (air_ground) {
@@ -125,6 +131,7 @@ static void clear_cpr_frames(AdsbTrack& t) {
     t.odd_age = t.even_age = 0;
     t.odd_time = t.even_time = 0;
     t.odd_lat = t.even_lat = t.odd_lon = t.even_lon = 0;
+    t.valid &= ~ADSB_PROPOSED_POSITION;
 }
 
 // Degrees to degrees x 1e7, truncated toward zero. Callers pass |v| <= 180.
@@ -140,7 +147,7 @@ static bool commit_position(AdsbTrack& t, CprPosition p, uint32_t now) {
     if (std::fabs(p.lon) > 180.0) p.lon = std::remainder(p.lon, 360.0);
     t.latitude = to_e7(p.lat);
     t.longitude = to_e7(p.lon);
-    t.valid |= ADSB_POSITION;
+    t.valid = static_cast<uint16_t>((t.valid | ADSB_POSITION) & ~ADSB_PROPOSED_POSITION);
     t.position_time = now;
     const LinkGpsFix& fix = link_gps_fix();
     t.distance = track_distance_m(e7_to_deg(fix.latitude), e7_to_deg(fix.longitude), static_cast<float>(p.lat),
@@ -186,10 +193,11 @@ static bool recent_position(const AdsbTrack& t, uint32_t now, const PositionRule
 // The distance is measured on the flat map around the old position, which for
 // the few hundred kilometres a decode can move differs from the great circle
 // by far less than the margin.
-static bool plausible_move(const AdsbTrack& t, const CprPosition& p, uint32_t now, const PositionRules& r) {
-    const double seconds = (now - t.position_time) / 100.0;
+static bool plausible_move(int32_t from_lat, int32_t from_lon, uint32_t since, const CprPosition& p, uint32_t now,
+                           const PositionRules& r) {
+    const double seconds = (now - since) / 100.0;
     const double allowed = r.max_speed_mps * (seconds + 1.0) + 100.0;
-    const double old_lat = t.latitude / 1e7, old_lon = t.longitude / 1e7;
+    const double old_lat = from_lat / 1e7, old_lon = from_lon / 1e7;
     constexpr double kMetresPerDegree = 6371008.0 * 3.14159265358979323846 / 180.0;
     const double north = (p.lat - old_lat) * kMetresPerDegree;
     const double east = std::remainder(p.lon - old_lon, 360.0) * kMetresPerDegree *
@@ -229,8 +237,15 @@ static bool global_decode(AdsbTrack& t, bool odd, uint32_t now) {
 // 1. around the track's own recent position, when the move is plausible; when
 //    it is not, the own position or the frame is wrong and only a fresh pair
 //    decides;
-// 2. from a fresh even/odd pair;
-// 3. around the link GPS 3-D fix, for a result within half a latitude zone.
+// 2. around the position the previous frame proposed, when this frame has
+//    the other parity and the move from it is plausible: two frames agree;
+// 3. from a fresh even/odd pair;
+// 4. around the link GPS 3-D fix, for a result within half a latitude zone:
+//    only proposed, never reported. One frame cannot tell an aircraft there
+//    from one farther out that aliases into the same place (hundreds of
+//    kilometres off), and a second frame of the same parity aliases just
+//    the same; an alias's frame of the other parity decodes kilometres from
+//    it, so no single frame, nor a run of one parity, places an aircraft.
 // Otherwise the track keeps what it had and waits for a fresh pair.
 static void decode_position(AdsbTrack& t, bool odd, uint32_t now) {
     const PositionRules& r = rules_for(t.air_ground);
@@ -238,21 +253,34 @@ static void decode_position(AdsbTrack& t, bool odd, uint32_t now) {
     const uint32_t lon = odd ? t.odd_lon : t.even_lon;
     if (recent_position(t, now, r)) {
         const CprPosition p = cpr_local_decode(r.zone, t.latitude / 1e7, t.longitude / 1e7, lat, lon, odd);
-        if (plausible_move(t, p, now, r)) {
+        if (plausible_move(t.latitude, t.longitude, t.position_time, p, now, r)) {
             commit_position(t, p, now);
         } else if (fresh_pair(t, odd, now, r)) {
             global_decode(t, odd, now);
         }
         return;
     }
-    if (fresh_pair(t, odd, now, r) && global_decode(t, odd, now)) return;
-    const LinkGpsFix& fix = link_gps_fix();
-    if (fix.fix_type >= 3) {
-        const CprPosition p = cpr_local_decode(r.zone, fix.latitude / 1e7, fix.longitude / 1e7, lat, lon, odd);
-        const uint32_t d = track_distance_m(e7_to_deg(fix.latitude), e7_to_deg(fix.longitude),
-                                            static_cast<float>(p.lat), static_cast<float>(p.lon));
-        if (static_cast<float>(d) <= r.gps_range_m) commit_position(t, p, now);
+    if ((t.valid & ADSB_PROPOSED_POSITION) && t.proposed_odd != odd && now - t.proposed_time <= r.proposal_ticks) {
+        const CprPosition p =
+            cpr_local_decode(r.zone, t.proposed_latitude / 1e7, t.proposed_longitude / 1e7, lat, lon, odd);
+        if (plausible_move(t.proposed_latitude, t.proposed_longitude, t.proposed_time, p, now, r) &&
+            commit_position(t, p, now)) {
+            return;
+        }
     }
+    if (fresh_pair(t, odd, now, r) && global_decode(t, odd, now)) return;
+    t.valid &= ~ADSB_PROPOSED_POSITION;
+    const LinkGpsFix& fix = link_gps_fix();
+    if (fix.fix_type < 3) return;
+    const CprPosition p = cpr_local_decode(r.zone, fix.latitude / 1e7, fix.longitude / 1e7, lat, lon, odd);
+    const uint32_t d = track_distance_m(e7_to_deg(fix.latitude), e7_to_deg(fix.longitude),
+                                        static_cast<float>(p.lat), static_cast<float>(p.lon));
+    if (static_cast<float>(d) > r.gps_range_m || !std::isfinite(p.lat) || std::fabs(p.lat) > 90.0) return;
+    t.proposed_latitude = to_e7(p.lat);
+    t.proposed_longitude = to_e7(std::fabs(p.lon) > 180.0 ? std::remainder(p.lon, 360.0) : p.lon);
+    t.proposed_time = now;
+    t.proposed_odd = odd;
+    t.valid |= ADSB_PROPOSED_POSITION;
 }
 
 bool adsb_gillham_altitude(uint32_t field12, int32_t* feet) {

@@ -17,6 +17,9 @@ enum : uint16_t {
     ADSB_CALLSIGN = 0x10,
     ADSB_VERTICAL_RATE = 0x80,
     ADSB_GNSS_BARO_DIFF = 0x100,
+    // A single frame's position around the link GPS, not reported: it waits
+    // for the next frame to confirm it (proposed_latitude, proposed_longitude).
+    ADSB_PROPOSED_POSITION = 0x200,
 };
 
 // AdsbTrack::air_ground.
@@ -45,6 +48,9 @@ struct AdsbTrack {
     uint8_t odd_age = 0, even_age = 0;  // 25 once a frame of that parity is stored
     uint32_t odd_time = 0, even_time = 0;  // device ticks (10 ms) when each stored frame arrived
     uint32_t position_time = 0;    // device ticks of the last position decode
+    int32_t proposed_latitude = 0, proposed_longitude = 0;  // degrees x 1e7, see ADSB_PROPOSED_POSITION
+    uint32_t proposed_time = 0;    // device ticks of the frame that proposed it
+    bool proposed_odd = false;     // that frame's parity
     uint16_t valid = 0;            // ADSB_... bits
     uint8_t emergency = 0;         // emergency/priority status, 3 bits
     uint8_t alt_is_gnss = 0;       // altitude from a GNSS-height position message

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "device/sim_devices.h"
 #include "link/gdl90_reports.h"
 #include "link/modes_parity.h"
 #include "traffic/traffic_store.h"
@@ -169,19 +170,28 @@ TEST_F(AdsbTest, AirborneGlobalDecodeNeedsBothParities) {
     expect_position(t, odd.num("lat"), odd.num("lon"), "odd newest");
 }
 
+// Around a 3-D link GPS fix a single frame's local decode is the published
+// one, but it only proposes the position: the next frame of the other
+// parity confirms it, and later frames decode around the track's own one.
 TEST_F(AdsbTest, LocalDecodeAroundLinkGpsThreeDimensionalFix) {
     const Vector& v = vec("LOC1");
     link_gps(2, 52.258, 3.918);  // 2-D fix: not used as reference
-    EXPECT_FALSE(apply(v.frame())->valid & ADSB_POSITION);
+    const AdsbTrack* t = apply(v.frame());
+    EXPECT_FALSE(t->valid & (ADSB_POSITION | ADSB_PROPOSED_POSITION));
     adsb_decoder_init();
     link_gps(3, 52.258, 3.918);
-    const AdsbTrack* t = apply(v.frame());
-    expect_position(t, v.num("lat"), v.num("lon"), "local");
-    EXPECT_NEAR(double(t->distance), 129.0, 2.0);  // from the link GPS position
+    t = apply(v.frame());
+    EXPECT_FALSE(t->valid & ADSB_POSITION) << "one frame never places an aircraft";
+    ASSERT_TRUE(t->valid & ADSB_PROPOSED_POSITION);
+    EXPECT_NEAR(t->proposed_latitude / 1e7, v.num("lat"), kPosTol);
+    EXPECT_NEAR(t->proposed_longitude / 1e7, v.num("lon"), kPosTol);
+    t = apply(vec("POS1o").frame());
+    expect_position(t, 52.26578017412606, 3.938912527901786, "confirmed by the odd frame");
+    EXPECT_NEAR(double(t->distance), distance_m(52.258, 3.918, 52.26578017412606, 3.938912527901786), 2.0);
     // Later frames decode around the track's own position.
     link_gps(0, 0.0, 0.0);
-    t = apply(vec("POS1o").frame());
-    expect_position(t, 52.26578017412606, 3.938912527901786, "own reference");
+    t = apply(v.frame());
+    expect_position(t, v.num("lat"), v.num("lon"), "own reference");
 }
 
 TEST_F(AdsbTest, PairAcrossLongitudeZoneBoundaryGivesNoPosition) {
@@ -201,11 +211,15 @@ TEST_F(AdsbTest, OutOfRangeCprResults) {
     // Even frame, latitude fraction 0.1 of a 6-degree zone: 90.6 degrees.
     const AdsbTrack* t = apply(squitter(17, 5, 0x310000, position_me(11, 0xC38, false, 13107, 0)));
     ASSERT_NE(t, nullptr);
-    EXPECT_FALSE(t->valid & ADSB_POSITION);
+    EXPECT_FALSE(t->valid & (ADSB_POSITION | ADSB_PROPOSED_POSITION));
 
     link_gps(3, 0.0, 179.99);
     // Even frame at the equator, longitude fraction 0.51 of zone 29 (360/59 degrees): 180.06 E.
     t = apply(squitter(17, 5, 0x320000, position_me(11, 0xC38, false, 0, 66847)));
+    ASSERT_TRUE(t->valid & ADSB_PROPOSED_POSITION);
+    EXPECT_NEAR(t->proposed_longitude / 1e7, -179.94, 1e-2);
+    dev_tick_advance(50);  // half a second
+    t = apply(position_frame(0x320000, 0.0, -179.94, true));
     ASSERT_TRUE(t->valid & ADSB_POSITION);
     EXPECT_NEAR(t->longitude / 1e7, -179.94, 1e-2);
 }
@@ -224,11 +238,16 @@ TEST_F(AdsbTest, SurfacePositionPairAndMovement) {
     EXPECT_NEAR(t->track / 100.0, o.num("trk_hdg_deg"), 0.01);
     EXPECT_FALSE(t->valid & ADSB_ALTITUDE);
 
-    // The odd frame alone around a 3-D fix.
+    // Around a 3-D fix the frames one by one: the even one only proposes a
+    // position, the odd one places the aircraft.
     adsb_decoder_init();
     link_gps(3, 51.990, 4.375);
+    t = apply(e.frame());
+    EXPECT_FALSE(t->valid & ADSB_POSITION);
+    ASSERT_TRUE(t->valid & ADSB_PROPOSED_POSITION);
+    EXPECT_LT(distance_m(t->proposed_latitude / 1e7, t->proposed_longitude / 1e7, e.num("lat"), e.num("lon")), 500.0);
     t = apply(o.frame());
-    expect_position(t, o.num("lat"), o.num("lon"), "surface local");
+    expect_position(t, o.num("lat"), o.num("lon"), "surface, around the fix");
 }
 
 TEST_F(AdsbTest, SurfaceQuadrantBeyondTwoHundredKilometresFails) {
@@ -511,8 +530,12 @@ TEST_F(AdsbTest, FullTableAllocation) {
 
     link_gps(3, 52.258, 3.918);
     // Two tracks get positions: 0x900010 near, 0x900020 farther.
-    apply(squitter(17, 5, 0x900010, position_me(11, 0xC38, false, 93000, 51372)));
-    apply(squitter(17, 5, 0x900020, position_me(11, 0xC38, false, 93000, 60000)));
+    for (const bool odd : {false, true}) {
+        apply(position_frame(0x900010, 52.3, 3.95, odd));
+        apply(position_frame(0x900020, 52.4, 4.6, odd));
+    }
+    ASSERT_TRUE(adsb_find_track(0x900010)->valid & ADSB_POSITION);
+    ASSERT_TRUE(adsb_find_track(0x900020)->valid & ADSB_POSITION);
     ASSERT_GT(adsb_find_track(0x900020)->distance, adsb_find_track(0x900010)->distance);
     const AdsbTrack* t = apply(squitter(17, 5, 0xA00000, ident_me(4, 1)));
     ASSERT_NE(t, nullptr);

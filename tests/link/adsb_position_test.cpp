@@ -88,6 +88,12 @@ TEST_F(AdsbPositionTest, FlyThroughZoneEdgesWithoutJumps) {
             const double lat = edge_lat + vlat * k * 0.5, lon = edge_lon + vlon * k * 0.5;
             const Encoded e = cpr_encode(lat, lon, odd, false);
             const AdsbTrack* t = apply(position_frame(address, lat, lon, odd));
+            if (k == -10) {
+                // A single frame around the fix only proposes the position.
+                if (has_position(t)) ++jumps;
+                advance_seconds(0.5);
+                continue;
+            }
             const ::testing::AssertionResult ok = at_grid(t, e);
             if (!ok) {
                 if (++jumps <= 5) first_jumps += "\n  aircraft " + std::to_string(i) + " frame " + std::to_string(k) + ": " + ok.message();
@@ -205,14 +211,16 @@ TEST_F(AdsbPositionTest, TrackBackAfterAGapWaitsForAFreshPair) {
     EXPECT_TRUE(at_grid(t, cpr_encode(lat1, lon1, true, false)));
 }
 
-// A single frame is decoded around the link GPS 3-D fix only when the result
-// lies within 180 nm (airborne) or 45 nm (surface) of it; beyond, the track
-// waits for a pair.
-TEST_F(AdsbPositionTest, SingleFrameAroundTheLinkGpsOnlyWithinRange) {
+// A single frame decoded around the link GPS 3-D fix proposes a position
+// only when the result lies within 180 nm (airborne) or 45 nm (surface) of
+// it, and never reports it: a second frame of the same parity repeats an
+// alias exactly, so only the next frame of the other parity confirms it (or
+// makes a pair with it, beyond the range).
+TEST_F(AdsbPositionTest, SingleFramesOnlyProposeAPositionWithinRange) {
     struct Case {
         bool surface;
         double range_nm;
-        bool single_frame;
+        bool proposed;
     };
     static const Case kCases[] = {
         {false, 20.0, true}, {false, 170.0, true}, {false, 190.0, false},
@@ -224,36 +232,101 @@ TEST_F(AdsbPositionTest, SingleFrameAroundTheLinkGpsOnlyWithinRange) {
         link_gps(3, own_lat, own_lon);
         double lat = 0, lon = 0;
         destination(own_lat, own_lon, 45.0, c.range_nm * kMetresPerNm, &lat, &lon);
-        const AdsbTrack* t = apply(position_frame(0x330000, lat, lon, false, c.surface));
-        if (c.single_frame) {
-            EXPECT_TRUE(at_grid(t, cpr_encode(lat, lon, false, c.surface))) << c.surface << " " << c.range_nm;
-        } else {
-            EXPECT_FALSE(has_position(t)) << c.surface << " " << c.range_nm;
+        for (int k = 0; k < 2; ++k) {
+            const AdsbTrack* t = apply(position_frame(0x330000, lat, lon, false, c.surface));
+            EXPECT_FALSE(has_position(t)) << c.surface << " " << c.range_nm << " frame " << k;
+            EXPECT_EQ(bool(t->valid & ADSB_PROPOSED_POSITION), c.proposed) << c.surface << " " << c.range_nm;
+            advance_seconds(0.5);
         }
-        advance_seconds(0.5);
-        t = apply(position_frame(0x330000, lat, lon, true, c.surface));
-        EXPECT_TRUE(at_grid(t, cpr_encode(lat, lon, true, c.surface))) << "pair " << c.surface << " " << c.range_nm;
+        const AdsbTrack* t = apply(position_frame(0x330000, lat, lon, true, c.surface));
+        EXPECT_TRUE(at_grid(t, cpr_encode(lat, lon, true, c.surface))) << "other parity " << c.surface << " " << c.range_nm;
     }
 }
 
-// An aircraft 190 nm due north aliases into the local zone: its first frame
-// lands 170 nm south, which nothing can tell from one frame. The next frame,
-// of the other parity, would put it another 6 nm off within half a second;
-// that is no aircraft's speed, so the pair decides and the track is right from
-// then on.
-TEST_F(AdsbPositionTest, ImpossibleMoveAroundOwnPositionIsDecidedByThePair) {
-    const double own_lat = 47.0, own_lon = 8.0;
-    link_gps(3, own_lat, own_lon);
-    double lat = 0, lon = 0;
-    destination(own_lat, own_lon, 0.0, 190.0 * kMetresPerNm, &lat, &lon);
-    const AdsbTrack* t = apply(position_frame(0x340000, lat, lon, false));
-    ASSERT_TRUE(has_position(t));
-    EXPECT_NEAR(t->latitude / 1e7 - lat, -6.0, 1e-3);  // one latitude zone short
-    for (int k = 1; k <= 6; ++k) {
-        advance_seconds(0.5);
-        t = apply(position_frame(0x340000, lat, lon, k & 1));
-        EXPECT_TRUE(at_grid(t, cpr_encode(lat, lon, k & 1, false))) << "frame " << k;
+// An aircraft 340 nm due north of the fix aliases one latitude zone south
+// (6 degrees), 20 nm from the fix: nothing in its even frames can tell. It
+// is never shown there, however many even frames come in a row; its first
+// odd frame makes a pair and places it where it is.
+TEST_F(AdsbPositionTest, AnAliasIsNeverShown) {
+    for (const bool surface : {false, true}) {
+        SetUp();
+        const double own_lat = 47.0, own_lon = 8.0;
+        link_gps(3, own_lat, own_lon);
+        // The surface zone is a quarter as large: 85 nm aliases 5 nm south.
+        const double nm = surface ? 85.0 : 340.0;
+        double lat = 0, lon = 0;
+        destination(own_lat, own_lon, 0.0, nm * kMetresPerNm, &lat, &lon);
+        for (int k = 0; k < 4; ++k) {
+            const AdsbTrack* t = apply(position_frame(0x340000, lat, lon, false, surface));
+            ASSERT_TRUE(t->valid & ADSB_PROPOSED_POSITION) << surface << " the alias is within range";
+            EXPECT_NEAR(t->proposed_latitude / 1e7 - lat, surface ? -1.5 : -6.0, 1e-3) << surface;
+            EXPECT_FALSE(has_position(t)) << surface << " even frame " << k;
+            advance_seconds(0.5);
+        }
+        const AdsbTrack* t = apply(position_frame(0x340000, lat, lon, true, surface));
+        EXPECT_TRUE(at_grid(t, cpr_encode(lat, lon, true, surface))) << surface;
     }
+}
+
+// Aircraft anywhere up to 400 nm from the link's GPS fix (3-D), at every
+// latitude band, flying straight at 480 kt, each heard for 20 frames half a
+// second apart; the parity of each heard frame is random (frames of one
+// parity lost in a row), or strictly alternating. A local decode around the
+// fix always lands within half a latitude zone of it, so an aircraft beyond
+// aliases into that range: no frame may put any aircraft more than 2 km
+// from where it is.
+TEST_F(AdsbPositionTest, NoGhostFromAnAircraftBeyondTheLocalRange) {
+    constexpr int kAircraft = 4000;
+    constexpr double kSpeedMps = 480.0 * kMetresPerNm / 3600.0;
+    uint64_t rng = 0x9E3779B97F4A7C15ull;
+    auto next = [&rng] {
+        rng = rng * 6364136223846793005ull + 1442695040888963407ull;
+        return double(rng >> 11) / double(1ull << 53);
+    };
+    int ghost_frames = 0, ghost_aircraft = 0, first_frame_positions = 0, placed = 0, frames_to_place = 0;
+    std::string first;
+    for (int i = 0; i < kAircraft; ++i) {
+        SetUp();
+        const double own_lat = -70.0 + 140.0 * next(), own_lon = -180.0 + 360.0 * next();
+        link_gps(3, own_lat, own_lon);
+        double lat = 0, lon = 0;
+        destination(own_lat, own_lon, 360.0 * next(), 400.0 * kMetresPerNm * next(), &lat, &lon);
+        const double track = 360.0 * next();
+        const bool alternate = i % 2 == 0;
+        bool odd = next() < 0.5, ghost = false, seen = false;
+        const uint32_t address = 0x400000 + uint32_t(i);
+        for (int k = 0; k < 20; ++k) {
+            double la = 0, lo = 0;
+            destination(lat, lon, track, kSpeedMps * 0.5 * k, &la, &lo);
+            const AdsbTrack* t = apply(position_frame(address, la, lo, odd));
+            if (has_position(t)) {
+                if (k == 0) ++first_frame_positions;
+                if (!seen) frames_to_place += k + 1;
+                seen = true;
+                if (k == 19) ++placed;
+                if (track_error_m(*t, la, lo) > 2000.0) {
+                    ++ghost_frames;
+                    if (!ghost && ghost_aircraft < 3) {
+                        char b[160];
+                        std::snprintf(b, sizeof b, "\n  %.1f nm from the fix, frame %d, %.0f km off",
+                                      distance_m(own_lat, own_lon, la, lo) / kMetresPerNm, k,
+                                      track_error_m(*t, la, lo) / 1000.0);
+                        first += b;
+                    }
+                    ghost = true;
+                }
+            }
+            odd = alternate ? !odd : next() < 0.5;
+            advance_seconds(0.5);
+        }
+        ghost_aircraft += ghost ? 1 : 0;
+    }
+    std::printf("fly-through: %d aircraft, %d placed by their last frame (after %.2f frames on average), %d by their "
+                "first, %d ghost frames of %d aircraft\n",
+                kAircraft, placed, double(frames_to_place) / placed, first_frame_positions, ghost_frames, ghost_aircraft);
+    EXPECT_EQ(ghost_frames, 0) << ghost_aircraft << " aircraft" << first;
+    EXPECT_EQ(first_frame_positions, 0) << "a single frame placed an aircraft on its own";
+    EXPECT_GT(placed, kAircraft * 9 / 10);
 }
 
 // Altitude code 0 means no altitude: it ends a valid altitude instead of
