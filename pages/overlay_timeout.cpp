@@ -45,7 +45,7 @@ void overlays_close_all()
     installer_menu_close();
     field_editor_close();
     brightness_close();
-    xpdr_page_close();
+    xpdr_page_abandon(); // nothing half-entered goes to the transponder
     traffic_menu_close();
     sequence_end();
 }

@@ -76,14 +76,6 @@ void squawk_ensure_loaded()
         xpdr_vfr();
 }
 
-void squawk_from_digits()
-{
-    uint16_t v = 0;
-    for (int i = 0; i < XPDR_SQUAWK_DIGITS; ++i)
-        v = static_cast<uint16_t>(v * 10 + (s_xpdr.squawk_digits[i] - '0'));
-    s_xpdr.squawk = v;
-}
-
 // A code the transponder takes: 0..7777 with every decimal digit 0..7.
 bool squawk_code_valid(int32_t code)
 {
@@ -93,6 +85,27 @@ bool squawk_code_valid(int32_t code)
         if (c % 10 > 7)
             return false;
     return true;
+}
+
+// The entry takes a code it can show: its digits and its value. A code the
+// transponder cannot take leaves the entry as it is.
+void squawk_load(int32_t code)
+{
+    if (!squawk_code_valid(code))
+        return;
+    s_xpdr.squawk_loaded = true;
+    s_xpdr.squawk = static_cast<uint16_t>(code);
+    for (int i = XPDR_SQUAWK_DIGITS - 1; i >= 0; --i, code /= 10)
+        s_xpdr.squawk_digits[i] = static_cast<char>('0' + code % 10);
+    s_xpdr.squawk_digits[XPDR_SQUAWK_DIGITS] = '\0';
+}
+
+void squawk_from_digits()
+{
+    uint16_t v = 0;
+    for (int i = 0; i < XPDR_SQUAWK_DIGITS; ++i)
+        v = static_cast<uint16_t>(v * 10 + (s_xpdr.squawk_digits[i] - '0'));
+    s_xpdr.squawk = v;
 }
 
 void squawk_turn(int step)
@@ -241,6 +254,24 @@ void xpdr_page_close()
     xpdr_flight_id_commit();
 }
 
+void xpdr_page_abandon()
+{
+    if (s_xpdr.page == XPDR_PAGE_CLOSED)
+        return;
+    s_xpdr.page = XPDR_PAGE_CLOSED;
+    s_xpdr.editing = false;
+    s_xpdr.cursor = 0;
+    // What was being entered goes; the entry shows what the transponder has.
+    if (s_xpdr.squawk_loaded)
+        squawk_load(dev_squawk());
+    auto& id = s_xpdr.flight_id;
+    const char* sent = dev_flight_id();
+    for (int i = 0; i < XPDR_FLIGHT_ID_LENGTH; ++i)
+        id[i] = ' ';
+    for (int i = 0; i < XPDR_FLIGHT_ID_LENGTH && sent[i] != '\0'; ++i)
+        id[i] = sent[i];
+}
+
 bool xpdr_page_is_open() { return s_xpdr.page != XPDR_PAGE_CLOSED; }
 
 void xpdr_vfr()
@@ -248,11 +279,7 @@ void xpdr_vfr()
     int32_t code = dev_vfr_code();
     if (!squawk_code_valid(code))
         code = VFR_FALLBACK;
-    s_xpdr.squawk_loaded = true;
-    s_xpdr.squawk = static_cast<uint16_t>(code);
-    for (int i = XPDR_SQUAWK_DIGITS - 1; i >= 0; --i, code /= 10)
-        s_xpdr.squawk_digits[i] = static_cast<char>('0' + code % 10);
-    s_xpdr.squawk_digits[XPDR_SQUAWK_DIGITS] = '\0';
+    squawk_load(code);
     dev_squawk_set(s_xpdr.squawk);
 }
 

@@ -47,9 +47,14 @@ void xpdr_second_tick();
 // The knob push of the transponder sequence opens the SQUAWK page; the
 // squawk (once loaded) and the identification go to the transponder.
 void xpdr_page_open();
-// Closes an open page and sends what was entered. A closed page stays as it
-// is: nothing is sent again.
+// Closes an open page and sends what was entered (DONE). A closed page stays
+// as it is: nothing is sent again.
 void xpdr_page_close();
+// Closes an open page without sending (the 30-second time-out and every
+// other close of everything): the transponder keeps the code and
+// identification it has, and the entry shows them again. A half-entered
+// code is never sent.
+void xpdr_page_abandon();
 bool xpdr_page_is_open();
 // Loads the VFR code and sends it. A code the transponder cannot take (not
 // four digits 0..7) gives 1200.

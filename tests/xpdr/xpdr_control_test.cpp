@@ -227,13 +227,28 @@ TEST_F(XpdrTest, WhatIsSentWhen)
     EXPECT_EQ(sent(), Sent{});
     EXPECT_EQ(dev_squawk(), 7700);
 
-    // The time-out closes an open page the same way, and only once.
+    // The time-out closes an open page without sending: a code or an
+    // identification half entered never reaches the transponder, and the
+    // entry shows what the transponder has.
     open_page();
-    sent();
+    events("LL");      // the first digit 7 -> 5
+    events("P R P R"); // the second digit 7 -> 0
+    ASSERT_STREQ(xpdr_control_get().squawk_digits.data(), "5000");
+    events("H P R");   // S5000 sent by the hold; the identification's A turned to B
+    ASSERT_EQ(sent(), (Sent{"S7700", "F'A'", "S5000"}));
     for (int s = 0; s < 33; ++s)
         overlay_timeout_tick();
     EXPECT_FALSE(xpdr_page_is_open());
-    EXPECT_EQ(sent(), (Sent{"S7700", "F'A'"}));
+    EXPECT_EQ(sent(), Sent{});
+    EXPECT_EQ(dev_squawk(), 5000);
+    EXPECT_STREQ(dev_flight_id(), "A");
+    EXPECT_STREQ(xpdr_control_get().flight_id.data(), "A       ");
+    open_page();
+    events("R"); // the first digit 5 -> 6, then the time-out again
+    for (int s = 0; s < 33; ++s)
+        overlay_timeout_tick();
+    EXPECT_EQ(dev_squawk(), 5000);
+    EXPECT_STREQ(xpdr_control_get().squawk_digits.data(), "5000");
 }
 
 // Closed, the page lets every event by; open, it takes every one.
