@@ -1,5 +1,7 @@
 #include "device/field_layouts.h"
 
+#include <initializer_list>
+
 #include "device/param_store.h"
 
 static FieldLayouts s_layouts;
@@ -42,13 +44,13 @@ int32_t clamp_layout(int32_t mode, int32_t layout)
     return layout;
 }
 
-int32_t& current_of(int32_t mode)
+ResumeId current_word(int32_t mode)
 {
     if (mode == MODE_HDG)
-        return s_layouts.current_heading;
+        return RESUME_VIEW_HEADING;
     if (mode == MODE_TRF)
-        return s_layouts.current_traffic;
-    return s_layouts.current_attitude;
+        return RESUME_VIEW_TRAFFIC;
+    return RESUME_VIEW_ATTITUDE;
 }
 
 int32_t unit_mode()
@@ -70,8 +72,10 @@ void field_layouts_load()
         for (int s = 0; s < HEADING_SLOTS; ++s)
             s_layouts.heading[l][s] = static_cast<uint16_t>(layout_get(LAYOUT_WORD_HEADING + HEADING_SLOTS * l + s));
     }
+    for (int32_t mode : {MODE_ATT, MODE_HDG, MODE_TRF})
+        field_layout_set_current(mode, resume_get(current_word(mode)));
     const int32_t mode = unit_mode();
-    current_of(mode) = clamp_layout(mode, param_get(PARAM_USER_VIEW));
+    field_layout_set_current(mode, param_get(PARAM_USER_VIEW));
 }
 
 void field_layouts_reset()
@@ -125,9 +129,12 @@ void field_current_set_slot(int32_t mode, int slot, uint16_t id)
     field_layout_set_slot(mode, field_layout_current(mode), slot, id);
 }
 
-int32_t field_layout_current(int32_t mode) { return current_of(mode); }
+int32_t field_layout_current(int32_t mode) { return clamp_layout(mode, resume_get(current_word(mode))); }
 
-void field_layout_set_current(int32_t mode, int32_t layout) { current_of(mode) = clamp_layout(mode, layout); }
+void field_layout_set_current(int32_t mode, int32_t layout)
+{
+    resume_set(current_word(mode), clamp_layout(mode, layout));
+}
 
 int32_t field_layout_count(int32_t mode) { return last_layout(mode) + 1; }
 
@@ -138,4 +145,4 @@ bool field_layout_has_fields(int32_t mode, int32_t layout)
     return layout != NO_FIELDS_LAYOUT;
 }
 
-const FieldLayouts& field_layouts_get() { return s_layouts; }
+

@@ -34,13 +34,11 @@ static_assert(LAYOUT_WORD_HEADING + LAYOUTS_PER_MODE * HEADING_SLOTS == 64);
 struct FieldLayouts {
     std::array<std::array<uint16_t, ATTITUDE_SLOTS>, LAYOUTS_PER_MODE> attitude{};
     std::array<std::array<uint16_t, HEADING_SLOTS>, LAYOUTS_PER_MODE> heading{};
-    int32_t current_attitude = 0;
-    int32_t current_heading = 0;
-    int32_t current_traffic = 0;
 };
 
-// Start-up: reads the 64 store words and takes the current layout of the
-// shown display mode from PARAM_USER_VIEW.
+// Start-up: reads the 64 store words. The current layout of each display
+// mode is the one it showed when the unit was last on (ResumeStore); the
+// shown mode's is PARAM_USER_VIEW, as before that was kept per mode.
 void field_layouts_load();
 // The factory layouts, saved.
 void field_layouts_reset();
@@ -57,7 +55,7 @@ uint16_t field_current_slot(int32_t mode, int slot);
 void field_current_set_slot(int32_t mode, int slot, uint16_t id);
 
 // Current layout index per display mode (attitude and heading 0..3,
-// traffic 0..1; other modes read as attitude).
+// traffic 0..1; other modes read as attitude), kept in the ResumeStore.
 int32_t field_layout_current(int32_t mode);
 void field_layout_set_current(int32_t mode, int32_t layout);
 // Layouts of a display mode, the no-fields one included: 4 (attitude,
@@ -65,4 +63,4 @@ void field_layout_set_current(int32_t mode, int32_t layout);
 int32_t field_layout_count(int32_t mode);
 // False for the no-fields layout of the mode; decided on the index alone.
 bool field_layout_has_fields(int32_t mode, int32_t layout);
-const FieldLayouts& field_layouts_get();
+

@@ -9,9 +9,11 @@ struct Stores {
     std::array<int32_t, CAL_COUNT> cal{};
     std::array<int32_t, LAYOUT_COUNT> layout{};
     std::array<uint8_t, LAYOUT_COUNT> layout_bytes{}; // low byte of each layout word
+    std::array<int32_t, RESUME_COUNT> resume{};
     uint32_t param_generation = 0;
     uint32_t cal_generation = 0;
     uint32_t layout_generation = 0;
+    uint32_t resume_generation = 0;
 };
 
 struct ParamDefault {
@@ -162,9 +164,23 @@ void layout_set(int index, int32_t value)
 
 void layout_commit(int32_t) {}
 
+int32_t resume_get(ResumeId id)
+{
+    return id < RESUME_COUNT ? s_stores.resume[id] : 0;
+}
+
+void resume_set(ResumeId id, int32_t value)
+{
+    if (id >= RESUME_COUNT || s_stores.resume[id] == value)
+        return;
+    s_stores.resume[id] = value;
+    s_stores.resume_generation += 1;
+}
+
 uint32_t param_generation() { return s_stores.param_generation; }
 uint32_t cal_generation() { return s_stores.cal_generation; }
 uint32_t layout_generation() { return s_stores.layout_generation; }
+uint32_t resume_generation() { return s_stores.resume_generation; }
 
 void stores_clear()
 {

@@ -1,8 +1,9 @@
-// The three numbered stores of 32-bit words that stand for the instrument's
+// The numbered stores of 32-bit words that stand for the instrument's
 // non-volatile memory: installer settings (ParamStore), calibration results
-// (CalStore) and the user's data-field layout (FieldLayoutStore). In the
-// desktop system they live in memory only and start from the defaults at
-// every start; nothing is written to disk.
+// (CalStore), the user's data-field layout (FieldLayoutStore), and what the
+// unit resumes with (ResumeStore: the layout each display mode showed, what
+// the transponder had). The host keeps them between runs in the settings
+// file; without one they start from the defaults.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +67,24 @@ enum ParamId : uint8_t {
 constexpr int PARAM_COUNT = 200;
 constexpr int CAL_COUNT = 200;
 constexpr int LAYOUT_COUNT = 64;
+constexpr int RESUME_COUNT = 16;
+
+// What the unit resumes with at the next start, beside the installer's
+// settings: no menu edits these words. All 0 at start (nothing kept yet).
+enum ResumeId : uint8_t {
+    RESUME_VIEW_ATTITUDE = 0,    // current layout of the attitude page, 0..3
+    RESUME_VIEW_HEADING = 1,     // of the heading page, 0..3
+    RESUME_VIEW_TRAFFIC = 2,     // of the traffic page, 0..1
+    RESUME_XPDR_KEPT = 3,        // which of the transponder's words hold a value (XPDR_KEPT_...)
+    RESUME_XPDR_SQUAWK = 4,      // the code, its four digits as a decimal number (7700)
+    RESUME_XPDR_MODE = 5,        // 0 standby, 1 on, 2 altitude reporting
+    RESUME_XPDR_FLIGHT_ID_1 = 6, // characters 1..4 of the identification, the first in the low byte
+    RESUME_XPDR_FLIGHT_ID_2 = 7, // characters 5..8
+    RESUME_LAST = RESUME_COUNT - 1,
+};
+constexpr int32_t XPDR_KEPT_SQUAWK = 1 << 0;
+constexpr int32_t XPDR_KEPT_MODE = 1 << 1;
+constexpr int32_t XPDR_KEPT_FLIGHT_ID = 1 << 2;
 
 // A CalStore or FieldLayoutStore index that is checked when the program is
 // compiled: `constexpr CalIndex CAL_X{22};` does not compile when the number
@@ -117,6 +136,11 @@ inline int32_t layout_get(LayoutIndex i) { return layout_get(i.value); }
 inline uint8_t layout_get_byte(LayoutIndex i) { return layout_get_byte(i.value); }
 inline void layout_set(LayoutIndex i, int32_t value) { layout_set(i.value, value); }
 
+// ResumeStore: 16 words, 0 at start; an index outside the store reads 0 and
+// a write to one is dropped.
+int32_t resume_get(ResumeId id);
+void resume_set(ResumeId id, int32_t value);
+
 // Change counters, one per store: every write that changes a stored value
 // (a default load included) adds one, a write of the value already there
 // does not. A menu or the host keeps the number it last saw and compares:
@@ -126,8 +150,9 @@ inline void layout_set(LayoutIndex i, int32_t value) { layout_set(i.value, value
 uint32_t param_generation();
 uint32_t cal_generation();
 uint32_t layout_generation();
+uint32_t resume_generation();
 
-// Returns all three stores to their zero start (the state before
+// Returns all the stores to their zero start (the state before
 // param_load_defaults), change counters at 0. The program relies on the
 // zero start of the process; tests call this to begin from it again.
 void stores_clear();

@@ -258,6 +258,10 @@ void xpdr_log(XpdrCommand command, int32_t value, const char* text = nullptr)
 
 void dev_set_sleep_hook(DevSleepHook hook) { s_dev.sleep_hook = hook; }
 
+namespace {
+void xpdr_restore();
+} // namespace
+
 void dev_init()
 {
     const DevSleepHook hook = s_dev.sleep_hook;
@@ -266,6 +270,7 @@ void dev_init()
     s_dev.ident_seconds = 0;
     s_dev.xpdr_mode = 2;
     s_dev.squawk = 1200;
+    xpdr_restore();
 }
 
 void dev_tick_advance(uint32_t units)
@@ -630,12 +635,68 @@ uint32_t dev_vibe_gyro(uint32_t* out_max) { return vibe_read(s_dev.vibe_gyro, ou
 
 // --- Transponder interface -------------------------------------------------
 
+namespace {
+
+// The transponder keeps its code, mode and identification through a power
+// cycle, as a transponder does: each command also goes into the resume
+// store, and the next start takes them from there.
+constexpr int32_t HIGHEST_CODE = 7777;
+constexpr uint8_t HIGHEST_MODE = 2;
+
+void xpdr_keep(int32_t kept_bit) { resume_set(RESUME_XPDR_KEPT, resume_get(RESUME_XPDR_KEPT) | kept_bit); }
+
+// Eight characters in two words, the first character in the low byte.
+void flight_id_keep(const std::array<char, 9>& id)
+{
+    int32_t words[2] = {0, 0};
+    for (int i = 0; i < 8; ++i)
+        words[i / 4] |= static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(id[i])) << (8 * (i % 4)));
+    resume_set(RESUME_XPDR_FLIGHT_ID_1, words[0]);
+    resume_set(RESUME_XPDR_FLIGHT_ID_2, words[1]);
+    xpdr_keep(XPDR_KEPT_FLIGHT_ID);
+}
+
+} // namespace
+
+std::array<char, 9> dev_xpdr_kept_flight_id()
+{
+    const int32_t words[2] = {resume_get(RESUME_XPDR_FLIGHT_ID_1), resume_get(RESUME_XPDR_FLIGHT_ID_2)};
+    std::array<char, 9> id{};
+    for (int i = 0; i < 8; ++i) {
+        const char c = static_cast<char>((static_cast<uint32_t>(words[i / 4]) >> (8 * (i % 4))) & 0xFF);
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' '))
+            break;
+        id[i] = c;
+    }
+    return id;
+}
+
+namespace {
+
+// The transponder as it was kept, over the start values of dev_init.
+void xpdr_restore()
+{
+    const int32_t kept = resume_get(RESUME_XPDR_KEPT);
+    const int32_t code = resume_get(RESUME_XPDR_SQUAWK);
+    const int32_t mode = resume_get(RESUME_XPDR_MODE);
+    if ((kept & XPDR_KEPT_SQUAWK) != 0 && code >= 0 && code <= HIGHEST_CODE)
+        s_dev.squawk = code;
+    if ((kept & XPDR_KEPT_MODE) != 0 && mode >= 0 && mode <= HIGHEST_MODE)
+        s_dev.xpdr_mode = static_cast<uint8_t>(mode);
+    if ((kept & XPDR_KEPT_FLIGHT_ID) != 0)
+        s_dev.flight_id = dev_xpdr_kept_flight_id();
+}
+
+} // namespace
+
 uint32_t dev_xpdr_status() { return s_dev.xpdr_status; }
 uint8_t dev_xpdr_mode() { return s_dev.xpdr_mode; }
 
 void dev_xpdr_mode_set(uint8_t mode)
 {
     s_dev.xpdr_mode = mode;
+    resume_set(RESUME_XPDR_MODE, mode);
+    xpdr_keep(XPDR_KEPT_MODE);
     xpdr_log(XpdrCommand::MODE, mode);
 }
 
@@ -644,6 +705,8 @@ int32_t dev_squawk() { return s_dev.squawk; }
 void dev_squawk_set(int32_t code)
 {
     s_dev.squawk = code;
+    resume_set(RESUME_XPDR_SQUAWK, code);
+    xpdr_keep(XPDR_KEPT_SQUAWK);
     xpdr_log(XpdrCommand::SQUAWK, code);
 }
 
@@ -677,6 +740,7 @@ void dev_flight_id_set(const char* text)
     while (n > 0 && id[n - 1] == ' ')
         id[--n] = '\0';
     s_dev.flight_id = id;
+    flight_id_keep(id);
     xpdr_log(XpdrCommand::FLIGHT_ID, 0, id.data());
 }
 

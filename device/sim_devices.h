@@ -9,6 +9,7 @@
 // host.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,7 +21,7 @@
 using DevSleepHook = void (*)(uint32_t ms);
 void dev_set_sleep_hook(DevSleepHook hook);
 
-void dev_init();                       // IDENT 0, transponder mode 2, squawk 1200; every variable to its start value
+void dev_init();                       // IDENT 0, transponder mode 2, squawk 1200 (or what it kept, ResumeStore); every variable to its start value
 // The devices' clock, called by the host once a frame tick with 2: tick
 // counter += units (10 ms units), the steady turn for that time, and one step
 // of everything else that moves with time (the airspeed ramp, the gyro
@@ -225,6 +226,10 @@ int32_t dev_nic();                     // 8
 int32_t dev_nacp();                    // 10
 const char* dev_flight_id();           // up to 8 characters, NUL-terminated
 void dev_flight_id_set(const char* text); // at most 8 characters; trailing blanks removed
+// The identification the transponder keeps through a power cycle (the
+// ResumeStore's words, as dev_init restores them): up to the first
+// character that is not A..Z, 0..9 or a blank, NUL-terminated.
+std::array<char, 9> dev_xpdr_kept_flight_id();
 const char* dev_tail_number();         // "N123"
 
 // The simulated transponder keeps its status word at 0, its VFR code at 1200

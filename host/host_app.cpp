@@ -203,10 +203,14 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
         return refuse(sprites_load_error());
     for (const ParamOverride& p : options.params) param_set(static_cast<ParamId>(p.index), p.value);
     // A data-field view given this way is taken up as the start-up sequence
-    // takes PARAM_USER_VIEW: as the current layout of the display mode.
+    // takes PARAM_USER_VIEW: as the current layout of the display mode. A
+    // display mode given without one shows its own current layout.
+    const DisplayMode shown = display_mode_from_param(param_get(PARAM_UNIT_FUNCTION));
     if (std::any_of(options.params.begin(), options.params.end(),
                     [](const ParamOverride& p) { return p.index == PARAM_USER_VIEW; }))
-        field_layout_set_current(display_mode_from_param(param_get(PARAM_UNIT_FUNCTION)), param_get(PARAM_USER_VIEW));
+        field_layout_set_current(shown, param_get(PARAM_USER_VIEW));
+    else
+        param_set(PARAM_USER_VIEW, field_layout_current(shown));
     settings_file_started();
     if (replay_active())
         link_transport_open_replay(replay_link_was_open());

@@ -145,7 +145,7 @@ constexpr CalIndex CAL_ALT_TRIM_HI{28};
 
 constexpr std::array<InstallerItem, ITEM_COUNT + 1> ITEMS = {{
     // --- INSTALL ---------------------------------------------------------
-    choice("UNIT FUNCTION", PARAM_UNIT_FUNCTION, OptionList::UNIT_FUNCTION),                         // 0
+    choice("UNIT FUNCTION", PARAM_UNIT_FUNCTION, OptionList::UNIT_FUNCTION, ItemEffect::UNIT_FUNCTION), // 0
     choice("FUNCTION LOCK", PARAM_FUNCTION_LOCK, OptionList::NO_YES),                                // 1
     param_number("PITCH TRIM", PARAM_PITCH_TRIM, ItemShow::TRIM, -20, 20),                           // 2
     param_number("ROLL TRIM", PARAM_ROLL_TRIM, ItemShow::TENTHS, -50, 50),                           // 3

@@ -73,6 +73,7 @@ enum class ItemStep : uint8_t {
 // Extra work after a step is stored.
 enum class ItemEffect : uint8_t {
     NONE,
+    UNIT_FUNCTION, // another display mode: PARAM_USER_VIEW names its layout
     ALT_TRIM_LO,   // measured altitude into CalStore 29, the device told
     ALT_TRIM_HI,   // measured altitude into CalStore 30
     AOA_FUNC,      // switched off: the angle-of-attack slot of the attitude layouts emptied

@@ -372,6 +372,11 @@ void after_store(const InstallerItem& item, int32_t v)
     case ItemEffect::AOA_HIGH_LIM:
     case ItemEffect::AOA_LOW_LIM:
         break;
+    case ItemEffect::UNIT_FUNCTION:
+        // The view word follows the mode, as the knob hold keeps it: the
+        // next start shows each mode on the layout it had.
+        param_set(PARAM_USER_VIEW, field_layout_current(display_mode_from_param(v)));
+        break;
     case ItemEffect::ALT_TRIM_LO:
         cal_set(CAL_ALT_LO_AT, dev_measured_alt());
         dev_store_trim();

@@ -62,6 +62,16 @@ int flight_id_compact()
     return n;
 }
 
+// The identification entry takes a text the transponder holds, blanks after it.
+void flight_id_from(const char* text)
+{
+    auto& id = s_xpdr.flight_id;
+    for (int i = 0; i < XPDR_FLIGHT_ID_LENGTH; ++i)
+        id[i] = ' ';
+    for (int i = 0; i < XPDR_FLIGHT_ID_LENGTH && text[i] != '\0'; ++i)
+        id[i] = text[i];
+}
+
 void squawk_send()
 {
     if (s_xpdr.squawk_loaded)
@@ -226,6 +236,16 @@ void cross_out(Pixel* overlay, float x0)
 void xpdr_init()
 {
     s_xpdr = XpdrControl{};
+    // The code and identification the transponder kept from the last run:
+    // the entry starts from them, and the start-up VFR load is only for a
+    // transponder that kept no code.
+    const int32_t kept = resume_get(RESUME_XPDR_KEPT);
+    if ((kept & XPDR_KEPT_SQUAWK) != 0) {
+        squawk_load(resume_get(RESUME_XPDR_SQUAWK));
+        s_xpdr.vfr_loaded = s_xpdr.squawk_loaded;
+    }
+    if ((kept & XPDR_KEPT_FLIGHT_ID) != 0)
+        flight_id_from(dev_xpdr_kept_flight_id().data());
     xpdr_flight_id_commit();
 }
 
@@ -264,12 +284,7 @@ void xpdr_page_abandon()
     // What was being entered goes; the entry shows what the transponder has.
     if (s_xpdr.squawk_loaded)
         squawk_load(dev_squawk());
-    auto& id = s_xpdr.flight_id;
-    const char* sent = dev_flight_id();
-    for (int i = 0; i < XPDR_FLIGHT_ID_LENGTH; ++i)
-        id[i] = ' ';
-    for (int i = 0; i < XPDR_FLIGHT_ID_LENGTH && sent[i] != '\0'; ++i)
-        id[i] = sent[i];
+    flight_id_from(dev_flight_id());
 }
 
 bool xpdr_page_is_open() { return s_xpdr.page != XPDR_PAGE_CLOSED; }

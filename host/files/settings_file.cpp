@@ -27,7 +27,7 @@ struct SettingsKeeper {
     std::string path;
     bool saved_valid = false;  // saved holds what the file on disk holds
     StoredStores saved{};
-    uint32_t seen[3] = {0, 0, 0};  // the stores' change counters at the last look
+    uint32_t seen[4] = {0, 0, 0, 0};  // the stores' change counters at the last look
     bool pending = false;          // a difference to save at the next tick
     bool write_failed = false;     // told once, until a write succeeds again
     uint64_t writes = 0;
@@ -164,8 +164,9 @@ void write_now(const StoredStores& stores) {
 }
 
 bool generations_changed() {
-    const uint32_t now[3] = {param_generation(), cal_generation(), layout_generation()};
-    const bool changed = now[0] != s_keeper.seen[0] || now[1] != s_keeper.seen[1] || now[2] != s_keeper.seen[2];
+    const uint32_t now[4] = {param_generation(), cal_generation(), layout_generation(), resume_generation()};
+    const bool changed = now[0] != s_keeper.seen[0] || now[1] != s_keeper.seen[1] || now[2] != s_keeper.seen[2] ||
+                         now[3] != s_keeper.seen[3];
     std::memcpy(s_keeper.seen, now, sizeof now);
     return changed;
 }

@@ -35,10 +35,11 @@ std::vector<uint8_t> settings_encode(const StoredStores& stores) {
     put16(&out, PARAM_COUNT);
     put16(&out, CAL_COUNT);
     put16(&out, LAYOUT_COUNT);
-    put16(&out, 0);
+    put16(&out, RESUME_COUNT);
     for (int32_t w : stores.param) put32(&out, static_cast<uint32_t>(w));
     for (int32_t w : stores.cal) put32(&out, static_cast<uint32_t>(w));
     for (int32_t w : stores.layout) put32(&out, static_cast<uint32_t>(w));
+    for (int32_t w : stores.resume) put32(&out, static_cast<uint32_t>(w));
     put32(&out, checksum(out.data(), out.size()));
     return out;
 }
@@ -51,17 +52,23 @@ SettingsDecode settings_decode(const uint8_t* data, size_t size, StoredStores* o
     const uint32_t version = get32(data + 8);
     if (version > SETTINGS_FORMAT_VERSION) return SettingsDecode::Newer;
     if (version == 0) return SettingsDecode::Damaged;
-    if (size < SETTINGS_FILE_SIZE) return SettingsDecode::Truncated;
-    if (size > SETTINGS_FILE_SIZE) return SettingsDecode::Damaged;
+    const bool v1 = version == 1;
+    const size_t expected = v1 ? SETTINGS_V1_FILE_SIZE : SETTINGS_FILE_SIZE;
+    if (size < expected) return SettingsDecode::Truncated;
+    if (size > expected) return SettingsDecode::Damaged;
     if (checksum(data, size - 4) != get32(data + size - 4)) return SettingsDecode::Damaged;
     if (get16(data + 12) != PARAM_COUNT || get16(data + 14) != CAL_COUNT || get16(data + 16) != LAYOUT_COUNT ||
-        get16(data + 18) != 0)
+        get16(data + 18) != (v1 ? 0 : RESUME_COUNT))
         return SettingsDecode::Damaged;
     StoredStores s;
     const uint8_t* p = data + SETTINGS_HEADER_SIZE;
     for (int32_t& w : s.param) w = static_cast<int32_t>(get32(p)), p += 4;
     for (int32_t& w : s.cal) w = static_cast<int32_t>(get32(p)), p += 4;
     for (int32_t& w : s.layout) w = static_cast<int32_t>(get32(p)), p += 4;
+    // A version 1 file kept no resume words: all 0, nothing kept (the
+    // start-up takes the shown mode's layout from PARAM_USER_VIEW).
+    if (!v1)
+        for (int32_t& w : s.resume) w = static_cast<int32_t>(get32(p)), p += 4;
     *out = s;
     return SettingsDecode::Ok;
 }
@@ -81,10 +88,12 @@ void settings_capture(StoredStores* out) {
     for (int i = 0; i < PARAM_COUNT; ++i) out->param[i] = param_get(static_cast<ParamId>(i));
     for (int i = 0; i < CAL_COUNT; ++i) out->cal[i] = cal_get(i);
     for (int i = 0; i < LAYOUT_COUNT; ++i) out->layout[i] = layout_get(i);
+    for (int i = 0; i < RESUME_COUNT; ++i) out->resume[i] = resume_get(static_cast<ResumeId>(i));
 }
 
 void settings_apply(const StoredStores& stores) {
     for (int i = 0; i < PARAM_COUNT; ++i) param_set(static_cast<ParamId>(i), stores.param[i]);
     for (int i = 0; i < CAL_COUNT; ++i) cal_set(i, stores.cal[i]);
     for (int i = 0; i < LAYOUT_COUNT; ++i) layout_set(i, stores.layout[i]);
+    for (int i = 0; i < RESUME_COUNT; ++i) resume_set(static_cast<ResumeId>(i), stores.resume[i]);
 }

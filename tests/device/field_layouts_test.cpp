@@ -81,6 +81,42 @@ TEST_F(FieldLayoutsTest, CurrentLayoutStaysInsideTheMode)
     }
 }
 
+// Every display mode keeps its own current layout in the resume store: the
+// load takes each one back, and the shown mode's from PARAM_USER_VIEW (the
+// one word a file of the first format kept).
+TEST_F(FieldLayoutsTest, EveryModeKeepsItsCurrentLayout)
+{
+    field_layout_set_current(ATT, 2);
+    field_layout_set_current(HDG, 3);
+    field_layout_set_current(TRF, 1);
+    EXPECT_EQ(resume_get(RESUME_VIEW_ATTITUDE), 2);
+    EXPECT_EQ(resume_get(RESUME_VIEW_HEADING), 3);
+    EXPECT_EQ(resume_get(RESUME_VIEW_TRAFFIC), 1);
+    param_set(PARAM_UNIT_FUNCTION, ATT);
+    param_set(PARAM_USER_VIEW, 2);
+    field_layouts_load();
+    EXPECT_EQ(field_layout_current(ATT), 2);
+    EXPECT_EQ(field_layout_current(HDG), 3);
+    EXPECT_EQ(field_layout_current(TRF), 1);
+
+    // As a file of the first format comes: nothing kept per mode.
+    stores_clear();
+    param_load_defaults();
+    param_set(PARAM_UNIT_FUNCTION, HDG);
+    param_set(PARAM_USER_VIEW, 2);
+    field_layouts_load();
+    EXPECT_EQ(field_layout_current(HDG), 2);
+    EXPECT_EQ(field_layout_current(ATT), 0);
+
+    // Kept words outside a mode's layouts (a damaged or edited file) start
+    // that mode on layout 0.
+    resume_set(RESUME_VIEW_ATTITUDE, 9);
+    resume_set(RESUME_VIEW_TRAFFIC, -1);
+    field_layouts_load();
+    EXPECT_EQ(field_layout_current(ATT), 0);
+    EXPECT_EQ(field_layout_current(TRF), 0);
+}
+
 // The no-fields layout is decided on the index alone.
 TEST_F(FieldLayoutsTest, NoFieldsLayouts)
 {

@@ -319,6 +319,52 @@ TEST_F(SimDevicesTest, FlightIdKeepsEightCharactersWithoutTrailingBlanks)
     }
 }
 
+// The transponder keeps its code, mode and identification through a power
+// cycle (the resume store), as a transponder does; kept words the
+// transponder could not have been given come back as its start values, or
+// cut where they stop making sense.
+TEST_F(SimDevicesTest, TransponderKeepsItsCodeModeAndIdentification)
+{
+    EXPECT_EQ(dev_squawk(), 1200);  // nothing kept: the start values
+    EXPECT_EQ(dev_xpdr_mode(), 2);
+    dev_squawk_set(7000);
+    dev_xpdr_mode_set(1);
+    dev_flight_id_set("ABC12");
+    dev_init();
+    EXPECT_EQ(dev_squawk(), 7000);
+    EXPECT_EQ(dev_xpdr_mode(), 1);
+    EXPECT_STREQ(dev_flight_id(), "ABC12");
+    EXPECT_STREQ(dev_xpdr_kept_flight_id().data(), "ABC12");
+
+    struct Row {
+        const char* what;
+        int32_t kept, squawk, mode, id1, id2;
+        int32_t squawk_after, mode_after;
+        const char* id_after;
+    };
+    static const Row rows[] = {
+        {"only the mode kept", XPDR_KEPT_MODE, 7000, 0, 0, 0, 1200, 0, ""},
+        {"a code out of range", XPDR_KEPT_SQUAWK, 77777, 0, 0, 0, 1200, 2, ""},
+        {"a mode out of range", XPDR_KEPT_MODE, 0, 3, 0, 0, 1200, 2, ""},
+        {"eight characters", XPDR_KEPT_FLIGHT_ID, 0, 0, 0x44434241, 0x38373635, 1200, 2, "ABCD5678"},
+        {"lower case stops it", XPDR_KEPT_FLIGHT_ID, 0, 0, 0x44636241, 0, 1200, 2, "A"},
+        {"nothing kept", 0, 4000, 1, 0x41414141, 0, 1200, 2, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        stores_clear();
+        resume_set(RESUME_XPDR_KEPT, r.kept);
+        resume_set(RESUME_XPDR_SQUAWK, r.squawk);
+        resume_set(RESUME_XPDR_MODE, r.mode);
+        resume_set(RESUME_XPDR_FLIGHT_ID_1, r.id1);
+        resume_set(RESUME_XPDR_FLIGHT_ID_2, r.id2);
+        dev_init();
+        EXPECT_EQ(dev_squawk(), r.squawk_after);
+        EXPECT_EQ(dev_xpdr_mode(), r.mode_after);
+        EXPECT_STREQ(dev_flight_id(), r.id_after);
+    }
+}
+
 TEST_F(SimDevicesTest, RemoteVersionFillsAFourWordRecord)
 {
     DevRemoteVersion v;

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/app_init.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -17,6 +19,7 @@ StoredStores sample() {
     for (int i = 0; i < PARAM_COUNT; ++i) s.param[i] = i * 7 - 300;
     for (int i = 0; i < CAL_COUNT; ++i) s.cal[i] = i == 5 ? INT32_MIN : i * 1000003;
     for (int i = 0; i < LAYOUT_COUNT; ++i) s.layout[i] = i == 0 ? INT32_MAX : 300 + i;
+    for (int i = 0; i < RESUME_COUNT; ++i) s.resume[i] = -17 * i;
     return s;
 }
 
@@ -37,6 +40,58 @@ TEST(SettingsFormat, WhatIsWrittenReadsBack) {
     // Little-endian words after the 20-byte header: parameter 1 is -293.
     EXPECT_EQ(bytes[24], 0xDB);
     EXPECT_EQ(bytes[27], 0xFF);
+    // The resume store last: its count in the header, its words before the
+    // checksum (word 1 is -17).
+    EXPECT_EQ(bytes[18], RESUME_COUNT);
+    EXPECT_EQ(bytes[SETTINGS_FILE_SIZE - 4 - 4 * (RESUME_COUNT - 1)], 0xEF);
+}
+
+// A file in the first format, written by the program before the resume
+// store, found in a user's folder: its three stores load word for word, and
+// nothing of the resume store is taken as kept.
+TEST(SettingsFormat, AVersionOneFileStillLoads) {
+    const std::string v1 = file_bytes(std::string(ZR_SOURCE_DIR) + "/tests/data/settings/version1.bin");
+    ASSERT_EQ(v1.size(), SETTINGS_V1_FILE_SIZE);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(v1.data());
+    StoredStores s = untouched();
+    ASSERT_EQ(settings_decode(bytes, v1.size(), &s), SettingsDecode::Ok);
+    EXPECT_EQ(s.param[PARAM_UI_STYLE], 1);
+    EXPECT_EQ(s.param[PARAM_AUDIO_VOL], 7);
+    EXPECT_EQ(s.param[PARAM_UNIT_FUNCTION], 1);
+    EXPECT_EQ(s.param[PARAM_USER_VIEW], 2);
+    EXPECT_EQ(s.param[PARAM_G_NEG_LIM], -2);
+    EXPECT_EQ(s.layout[5], 15);
+    EXPECT_EQ(s.cal, (std::array<int32_t, CAL_COUNT>{}));
+    EXPECT_EQ(s.resume, (std::array<int32_t, RESUME_COUNT>{}));
+
+    // The size, the resume count and the version go together: a version 1
+    // header on anything else is refused.
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        SettingsDecode outcome;
+    } rows[] = {
+        {"version 1 with a resume count", [&] {
+             std::vector<uint8_t> b(bytes, bytes + v1.size());
+             b[18] = RESUME_COUNT;
+             return b;
+         }(), SettingsDecode::Damaged},
+        {"a version 2 file called version 1", [] {
+             std::vector<uint8_t> b = settings_encode(sample());
+             b[8] = 1;
+             return b;
+         }(), SettingsDecode::Damaged},
+        {"a version 1 file called version 2", [&] {
+             std::vector<uint8_t> b(bytes, bytes + v1.size());
+             b[8] = 2;
+             return b;
+         }(), SettingsDecode::Truncated},
+    };
+    for (const auto& r : rows) {
+        StoredStores out = untouched();
+        EXPECT_EQ(settings_decode(r.bytes.data(), r.bytes.size(), &out), r.outcome) << r.what;
+        EXPECT_TRUE(out == untouched()) << r.what;
+    }
 }
 
 TEST(SettingsFormat, RefusesEveryDamagedFile) {

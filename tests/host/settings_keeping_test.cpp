@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "device/field_layouts.h"
 #include "device/param_store.h"
 #include "host/files/settings_file.h"
 #include "host/files/settings_format.h"
@@ -204,6 +205,37 @@ TEST_F(SettingsKeeping, ALinkAtTheStartIsSetAside) {
     EXPECT_FALSE(is_link(dir + "/settings.bin"));
     StoredStores saved;
     EXPECT_TRUE(decodes(dir + "/settings.bin", &saved));
+}
+
+// A settings file of the first format, as a user's folder holds it after an
+// earlier version of the program: it loads as it was (the heading page on
+// its third layout, EFIS, the edited attitude field), and the next write
+// keeps it in the current format with the same words.
+TEST_F(SettingsKeeping, AFileOfTheFirstFormatLoadsAndIsKeptInTheCurrentOne) {
+    const std::string dir = fresh_dir("first_format");
+    const std::string v1 = file_bytes(std::string(ZR_SOURCE_DIR) + "/tests/data/settings/version1.bin");
+    put(dir + "/settings.bin", v1);
+    StoredStores old;
+    ASSERT_TRUE(decodes(dir + "/settings.bin", &old));
+    start(dir);
+    EXPECT_TRUE(host.told().empty()) << "loaded without a word";
+    EXPECT_EQ(param_get(PARAM_UI_STYLE), 1);
+    EXPECT_EQ(param_get(PARAM_UNIT_FUNCTION), 1);
+    EXPECT_EQ(field_layout_current(1), 2) << "the heading page on 3:3";
+    EXPECT_EQ(field_layout_current(0), 0);
+    EXPECT_EQ(layout_get(5), 15);
+    host.run_to(1100);
+    finish();
+    const std::string now = file_bytes(dir + "/settings.bin");
+    EXPECT_EQ(now.size(), SETTINGS_FILE_SIZE) << "kept in the current format";
+    StoredStores kept;
+    ASSERT_TRUE(decodes(dir + "/settings.bin", &kept));
+    EXPECT_TRUE(kept.layout == old.layout);
+    EXPECT_TRUE(kept.cal == old.cal);
+    EXPECT_EQ(kept.param[PARAM_UI_STYLE], 1);
+    EXPECT_EQ(kept.param[PARAM_AUDIO_VOL], 7);
+    EXPECT_EQ(kept.param[PARAM_USER_VIEW], 2);
+    EXPECT_EQ(kept.resume[RESUME_VIEW_HEADING], 2);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "frame/value_box.h"
 #include "gfx/blend.h"
 #include "host/app_init.h"
+#include "host/files/settings_format.h"
 #include "pages/overlay_timeout.h"
 #include "pages/page_manager.h"
 #include "setup/startup_screen.h"
@@ -350,6 +351,31 @@ TEST_F(XpdrTest, SquawkEnteredBeforeTheTransponderIsReadyIsKept)
     v = xpdr_view_build();
     EXPECT_EQ(sent(), Sent{"S1200"});
     EXPECT_STREQ(v.squawk, "1200");
+}
+
+// A transponder that kept its code from the last run starts with it: the
+// entry shows it, and the start-up VFR load is not made.
+TEST_F(XpdrTest, AKeptCodeComesBackWithoutTheVfrLoad)
+{
+    dev_squawk_set(4521);
+    dev_xpdr_mode_set(0);
+    dev_flight_id_set("QX12");
+    StoredStores kept;
+    settings_capture(&kept);
+    ASSERT_TRUE(app_init_before_link(&kept));
+    dev_init();
+    field_layout_set_current(MODE_ATTITUDE, NO_FIELDS_LAYOUT);
+    dev_xpdr_log_clear();
+    const XpdrView v = xpdr_view_build();
+    EXPECT_EQ(sent(), Sent{}) << "no VFR load over a kept code";
+    EXPECT_STREQ(v.squawk, "4521");
+    EXPECT_STREQ(v.mode, "STBY");
+    EXPECT_STREQ(v.title, "QX12");
+    EXPECT_STREQ(xpdr_control_get().squawk_digits.data(), "4521");
+    EXPECT_STREQ(xpdr_control_get().flight_id.data(), "QX12    ");
+    // The entry opens on the kept code.
+    open_page();
+    EXPECT_EQ(sent(), (Sent{"S4521", "F'QX12'"}));
 }
 
 // What the view shows for the transponder's mode and conditions.
