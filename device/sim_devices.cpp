@@ -402,6 +402,8 @@ float dev_heading()
     return wrap360(heading + static_cast<float>(s_dev.heading_adjust_total));
 }
 
+bool dev_heading_valid() { return !flight_data() || fresh(FV_HEADING_MAG) || fresh(FV_HEADING_TRUE); }
+
 void dev_heading_adjust(int32_t n)
 {
     s_dev.heading += static_cast<float>(n);

@@ -103,6 +103,9 @@ int32_t dev_attitude_valid();          // 1
 int32_t dev_alignment_complete();      // 1
 int32_t dev_alignment_restart();       // 0
 float dev_heading();                   // the device (gyro) heading, degrees
+// The heading is current: always without a flight simulator; with one, while
+// it sends a heading (magnetic or true).
+bool dev_heading_valid();
 void dev_heading_adjust(int32_t n);    // heading += n; adjust total += n
 void dev_heading_set(int32_t n);       // heading = heading - adjust total + n; adjust total = n
 // The simulated aircraft turning, for the compass calibrations: at once by

@@ -176,12 +176,30 @@ void link_air_data_read(LinkAirData* out) {
     d.oat_c = dev_oat();
     d.density_alt_ft = dev_density_alt();
     d.baro_setting_inhg = dev_baro_setting();
+    d.attitude_valid = dev_attitude_valid() != 0;
+    d.heading_valid = dev_heading_valid();
+    d.ias_valid = dev_ias_valid();
+    d.tas_valid = dev_tas_valid();
     *out = d;
 }
 
+namespace {
+
+// The attitude message's invalid codes (ForeFlight's GDL90 extension): the
+// heading, and either airspeed.
+constexpr int64_t kAhrsHeadingInvalid = 0xFFFF;
+constexpr int64_t kAhrsAirspeedInvalid = 0xFFFF;
+// The instrument-data message's: roll and pitch, heading.
+constexpr int64_t kInstAngleInvalid = 0x7FFF;
+constexpr int64_t kInstHeadingInvalid = 0xFFFF;
+
+}  // namespace
+
 bool link_build_ahrs(const LinkAirData& d, uint8_t* out) {
     if (out == nullptr) return false;
-    // Not a number compares false: such an attitude is not sent either.
+    // An attitude the sensors no longer give is not sent at all, rather than
+    // the last one repeated as current; not a number compares false too.
+    if (!d.attitude_valid) return false;
     if (!(std::fabs(d.roll_deg) <= 180.0f) || !(std::fabs(d.pitch_deg) <= 180.0f)) return false;
     float h = d.heading_deg;
     if (std::isnan(h)) h = 0.0f;
@@ -197,10 +215,11 @@ bool link_build_ahrs(const LinkAirData& d, uint8_t* out) {
     m[1] = 0x01;  // attitude sub-identifier
     put_be16(m + 2, round_field(d.roll_deg * 10.0f));
     put_be16(m + 4, round_field(d.pitch_deg * 10.0f));
-    put_be16(m + 6, round_field(h * 10.0f) & 0x7FFF);  // bit 15 clear: true heading
+    // Bit 15 clear: true heading.
+    put_be16(m + 6, d.heading_valid ? round_field(h * 10.0f) & 0x7FFF : kAhrsHeadingInvalid);
     m[8] = 0;
-    put_be16(m + 9, trunc_field(d.ias_kt));
-    put_be16(m + 11, trunc_field(d.tas_kt));
+    put_be16(m + 9, d.ias_valid ? trunc_field(d.ias_kt) : kAhrsAirspeedInvalid);
+    put_be16(m + 11, d.tas_valid ? trunc_field(d.tas_kt) : kAhrsAirspeedInvalid);
     gdl90_crc_append(m, LINK_AHRS_LEN);
     return true;
 }
@@ -212,24 +231,26 @@ void link_build_instrument_data(const LinkAirData& d, uint8_t* out) {
     m[1] = 0x41;
     m[2] = 0x38;  // message type: instrument data
     m[3] = 0x01;
-    if (std::fabs(d.roll_deg) <= 180.0f) {
+    // A value the sensors no longer give goes out as its invalid code, as
+    // one out of range does.
+    if (d.attitude_valid && std::fabs(d.roll_deg) <= 180.0f) {
         int64_t r = round_field(d.roll_deg * 10.0f);
         if (r == -1800) r = 1800;
         put_be16(m + 4, r);
     } else {
-        put_be16(m + 4, 0x7FFF);
+        put_be16(m + 4, kInstAngleInvalid);
     }
-    if (std::fabs(d.pitch_deg) <= 90.0f) {
+    if (d.attitude_valid && std::fabs(d.pitch_deg) <= 90.0f) {
         put_be16(m + 6, round_field(d.pitch_deg * 10.0f));
     } else {
-        put_be16(m + 6, 0x7FFF);
+        put_be16(m + 6, kInstAngleInvalid);
     }
-    if (std::fabs(d.heading_deg) <= 360.0f) {
+    if (d.heading_valid && std::fabs(d.heading_deg) <= 360.0f) {
         int64_t h = round_field(heading_positive(d.heading_deg) * 10.0f);
         if (h == 0) h = 3600;  // north is sent as 360.0
         put_be16(m + 8, h);
     } else {
-        put_be16(m + 8, 0xFFFF);
+        put_be16(m + 8, kInstHeadingInvalid);
     }
     put_be16(m + 10, round_field(d.ias_kt * 10.0f));
     put_be32(m + 12, round_field(d.pressure_alt_ft));

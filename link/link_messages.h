@@ -43,6 +43,13 @@ struct LinkAirData {
     float oat_c = 0.0f;
     float density_alt_ft = 0.0f;
     float baro_setting_inhg = 0.0f;
+    // Whether the sensors behind the values are current: roll and pitch
+    // together, the heading, the two airspeeds. A value that is not current
+    // goes out as its invalid code, or keeps the attitude message back.
+    bool attitude_valid = true;
+    bool heading_valid = true;
+    bool ias_valid = true;
+    bool tas_valid = true;
 };
 
 // Fills the record from the device layer (and the angle-of-attack indicator).
@@ -50,7 +57,8 @@ void link_air_data_read(LinkAirData* out);
 
 // Pure message builders: write the complete message, CRC included, into out
 // (at least the message's length). The attitude builder returns false and
-// writes nothing when roll or pitch exceeds 180 degrees in magnitude.
+// writes nothing when roll or pitch is not valid or exceeds 180 degrees in
+// magnitude.
 bool link_build_ahrs(const LinkAirData& d, uint8_t* out);
 void link_build_instrument_data(const LinkAirData& d, uint8_t* out);
 void link_build_identification(uint64_t serial, uint8_t* out);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "device/flight_input.h"
 #include "device/param_store.h"
+#include "device/run_sources.h"
 #include "device/sim_devices.h"
 #include "flightdata/wmm.h"
 #include "link/frame_parser.h"
@@ -72,6 +75,51 @@ TEST(LinkBuild, AttitudeAndInstrumentDataEncodings) {
         EXPECT_EQ(pitch, r.inst_pitch) << r.what;
         EXPECT_EQ(be16(inst + 8), r.inst_heading) << r.what;
         EXPECT_TRUE(gdl90_crc_check(inst, sizeof inst)) << r.what;
+    }
+}
+
+// A value the sensors no longer give: the attitude message is kept back
+// without roll and pitch, and carries ForeFlight's invalid code for a
+// heading or an airspeed; the instrument data carry their invalid codes for
+// roll, pitch and heading.
+TEST(LinkBuild, ValuesNotCurrentGoOutAsInvalidCodes) {
+    const struct Row {
+        bool attitude, heading, ias, tas;
+        bool ahrs_sent;
+        int ahrs_heading, ahrs_ias, ahrs_tas;
+        int inst_roll, inst_pitch, inst_heading;
+        const char* what;
+    } rows[] = {
+        {true, true, true, true, true, 900, 95, 100, -225, 30, 900, "all current"},
+        {false, true, true, true, false, 0, 0, 0, 0x7FFF, 0x7FFF, 900, "attitude lost"},
+        {true, false, true, true, true, 0xFFFF, 95, 100, -225, 30, 0xFFFF, "heading lost"},
+        {true, true, false, false, true, 900, 0xFFFF, 0xFFFF, -225, 30, 900, "airspeeds lost"},
+        {false, false, false, false, false, 0, 0, 0, 0x7FFF, 0x7FFF, 0xFFFF, "everything lost"},
+    };
+    for (const Row& r : rows) {
+        LinkAirData d;
+        d.roll_deg = -22.5f;
+        d.pitch_deg = 3.0f;
+        d.heading_deg = 90.0f;
+        d.ias_kt = 95.0f;
+        d.tas_kt = 100.0f;
+        d.attitude_valid = r.attitude;
+        d.heading_valid = r.heading;
+        d.ias_valid = r.ias;
+        d.tas_valid = r.tas;
+        uint8_t ahrs[LINK_AHRS_LEN] = {};
+        ASSERT_EQ(link_build_ahrs(d, ahrs), r.ahrs_sent) << r.what;
+        if (r.ahrs_sent) {
+            EXPECT_EQ(be16s(ahrs + 2), -225) << r.what;
+            EXPECT_EQ(be16(ahrs + 6), r.ahrs_heading) << r.what;
+            EXPECT_EQ(be16(ahrs + 9), r.ahrs_ias) << r.what;
+            EXPECT_EQ(be16(ahrs + 11), r.ahrs_tas) << r.what;
+        }
+        uint8_t inst[LINK_INSTRUMENT_DATA_LEN] = {};
+        link_build_instrument_data(d, inst);
+        EXPECT_EQ(r.inst_roll == 0x7FFF ? be16(inst + 4) : be16s(inst + 4), r.inst_roll) << r.what;
+        EXPECT_EQ(r.inst_pitch == 0x7FFF ? be16(inst + 6) : be16s(inst + 6), r.inst_pitch) << r.what;
+        EXPECT_EQ(be16(inst + 8), r.inst_heading) << r.what;
     }
 }
 
@@ -224,6 +272,54 @@ TEST_F(LinkMessages, ScheduleWithDeviceInformationFirst) {
     EXPECT_EQ(be16s(&inst[6]), 20);   // 2.0 degrees pitch
     EXPECT_EQ(be16(&inst[8]), 3600);  // heading 0 sent as 360.0
     EXPECT_EQ(static_cast<int32_t>((inst[12] << 24) | (inst[13] << 16) | (inst[14] << 8) | inst[15]), 8191);
+}
+
+// A flight simulator that stops sending for three seconds: the instrument
+// does not go on sending its last attitude as current (roll -22.5 repeated
+// through a real stall); the attitude message stops and the instrument data
+// say "invalid", and both resume with the data.
+TEST_F(LinkMessages, AttitudeStopsWhileTheSensorsAreSilentAndResumesWithThem) {
+    RunSources sources;
+    sources.flight_data = true;
+    run_sources_set(sources);
+    flight_input_init();
+    FlightFrame f;
+    const float v[FV_COUNT] = {-22.5f, 3, 90, 88, 95, 100, 6000, 0, 0, 1, 4, 10, 37.6f, -122.4f, 90, 100, 29.92f,
+                               6050};
+    for (int i = 0; i < FV_COUNT; ++i) f.set_checked(static_cast<FlightValue>(i), v[i]);
+    peer_says_hello();
+    struct Second {
+        bool data;  // the simulator sent during the second before
+        bool ahrs;
+        const char* what;
+    };
+    static const Second kSeconds[] = {
+        {true, true, "flying"}, {false, false, "silent for a second"}, {false, false, "still silent"},
+        {true, true, "sending again"},
+    };
+    for (const Second& s : kSeconds) {
+        if (s.data) flight_input_update(f, dev_ticks());
+        const size_t from = g_fake_link.written.size();
+        link_transmit_task();
+        const std::vector<int> ids = sent_ids(from);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), kAhrs), s.ahrs ? 1 : 0) << s.what;
+        Bytes inst;
+        for (size_t i = from; i < g_fake_link.written.size(); ++i) {
+            const Bytes m = gdl90enc::unframe(g_fake_link.written[i]);
+            if (m.size() == LINK_INSTRUMENT_DATA_LEN) inst = m;
+        }
+        ASSERT_EQ(inst.size(), LINK_INSTRUMENT_DATA_LEN) << s.what;
+        if (s.ahrs) {
+            EXPECT_EQ(be16s(&inst[4]), -225) << s.what;
+            EXPECT_EQ(be16(&inst[8]), 880) << s.what;  // the magnetic heading
+        } else {
+            EXPECT_EQ(be16(&inst[4]), 0x7FFF) << s.what;
+            EXPECT_EQ(be16(&inst[6]), 0x7FFF) << s.what;
+            EXPECT_EQ(be16(&inst[8]), 0xFFFF) << s.what;
+        }
+        dev_tick_advance(110);  // the next second, a little more than one on from the data
+    }
+    run_sources_init();
 }
 
 TEST_F(LinkMessages, NoLinkModuleFittedSendsOnlyDeviceInformation) {
