@@ -19,6 +19,7 @@
 #include "flightdata/demo_data.h"
 #include "gps/gps_nav_store.h"
 #include "tests/support/text_search.h"
+#include "tests/support/drawn_slip_ball.h"
 #include "tests/support/udp_socket.h"
 #include "tests/support/virtual_clock_host.h"
 #include "tests/support/xplane_packet.h"
@@ -193,25 +194,6 @@ TEST_F(FlightThroughHost, DemonstrationIsOffForTheRunAndItsResetIgnored) {
     EXPECT_NE(after[0], after[1]) << "the reset ran in both runs, or in neither";
 }
 
-// The slip ball's centre on the display, in columns from the middle of the
-// tube (negative left): the middle of the bright ball pixels on its middle
-// row, the two marker lines left out.
-double drawn_ball_offset() {
-    const Pixel* f = host_display_frame();
-    constexpr int kBallMiddleRow = 219;
-    double sum = 0;
-    int n = 0;
-    for (int x = 100; x < 222; ++x) {
-        if (x == 146 || x == 147 || x == 174 || x == 175) continue;
-        const Pixel p = f[x + SCREEN_W * kBallMiddleRow];
-        if (((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0) {
-            sum += x;
-            ++n;
-        }
-    }
-    return n > 0 ? sum / n - 160.5 : 999.0;
-}
-
 // A skid in each simulator's own terms reaches the instrument's ball on the
 // side the simulator's ball is on, as far along the tube: FlightGear's ball
 // reads positive to the left and stops at 1.623, X-Plane's is in degrees to
@@ -244,7 +226,7 @@ TEST_F(FlightThroughHost, SkidMovesTheBallToTheSimulatorsSideAndShare) {
         if (std::fabs(r.share) < 1.0) {
             EXPECT_NEAR(dev_slip(), reading, 0.01) << name << " " << r.slip;
         }
-        EXPECT_NEAR(drawn_ball_offset(), r.share * 42.0, 1.5) << name << " " << r.slip;
+        EXPECT_NEAR(drawn_slip_ball_offset(), r.share * 42.0, 1.5) << name << " " << r.slip;
         finish();
     }
 }

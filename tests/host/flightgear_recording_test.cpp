@@ -19,6 +19,7 @@
 #include "device/flight_input.h"
 #include "device/sim_devices.h"
 #include "host/flight_sources/fgfs_generic.h"
+#include "tests/support/drawn_slip_ball.h"
 #include "tests/support/udp_socket.h"
 #include "tests/support/virtual_clock_host.h"
 
@@ -64,25 +65,6 @@ std::vector<Excerpt> load_recording() {
         out.back().lines.push_back(r);
     }
     return out;
-}
-
-// Where the instrument's ball is drawn, in columns from the middle of the
-// tube (negative left): the middle of the bright ball pixels on its middle
-// row, the two marker lines left out.
-double drawn_ball_offset() {
-    const Pixel* f = host_display_frame();
-    constexpr int kBallMiddleRow = 219;
-    double sum = 0;
-    int n = 0;
-    for (int x = 100; x < 222; ++x) {
-        if (x == 146 || x == 147 || x == 174 || x == 175) continue;
-        const Pixel p = f[x + SCREEN_W * kBallMiddleRow];
-        if (((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0) {
-            sum += x;
-            ++n;
-        }
-    }
-    return n > 0 ? sum / n - 160.5 : 999.0;
 }
 
 double wrap180(double d) { return std::remainder(d, 360.0); }
@@ -142,13 +124,13 @@ TEST_F(FlightGearRecording, InstrumentFollowsEveryLineAndTheBallFollowsFlightGea
         // filter smooths it over about a second and a half).
         if (e.name.rfind("skid", 0) == 0 || e.name.rfind("bank", 0) == 0 || e.name == "level") {
             ASSERT_GT(ball_lines, 0);
-            EXPECT_NEAR(drawn_ball_offset(), ball_sum / ball_lines, 3.0);
+            EXPECT_NEAR(drawn_slip_ball_offset(), ball_sum / ball_lines, 3.0);
         }
         if (e.name == "skid-right-rudder") {
-            EXPECT_LT(drawn_ball_offset(), -15.0) << "well left, as FlightGear's";
+            EXPECT_LT(drawn_slip_ball_offset(), -15.0) << "well left, as FlightGear's";
         }
         if (e.name == "skid-left-rudder") {
-            EXPECT_GT(drawn_ball_offset(), 15.0) << "well right, as FlightGear's";
+            EXPECT_GT(drawn_slip_ball_offset(), 15.0) << "well right, as FlightGear's";
         }
     }
     finish();
