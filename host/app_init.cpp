@@ -1,5 +1,6 @@
 #include "host/app_init.h"
 
+#include "device/backlight.h"
 #include "device/controls.h"
 #include "device/field_layouts.h"
 #include "device/flight_input.h"
@@ -43,6 +44,7 @@ bool app_init_before_link(const StoredStores* stored) {
     // The modules the start-up sequence does not name start empty.
     stores_clear();
     controls_init();
+    backlight_init();  // before the brightness overlay sets it
     flight_input_init();  // no flight simulator values until one sends them
     filter_bank_init();
     sequence_init();

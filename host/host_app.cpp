@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "device/backlight.h"
 #include "device/controls.h"
 #include "device/field_layouts.h"
 #include "device/param_store.h"
@@ -54,6 +55,9 @@ struct HostState {
     uint64_t hash = 0xcbf29ce484222325ull;
     uint64_t hashed_frames = 0;
     uint64_t start_ms = 0;      // the clock at start-up
+    // The backlight's table, made again when its light changes.
+    int32_t light_percent = 100;
+    BacklightTable light{};
 };
 
 HostState s_host;
@@ -63,9 +67,14 @@ void present() {
     std::fill(s_host.frame.begin(), s_host.frame.end(), 0u);
     render_frame(s_host.frame.data());
     // The bezel and the outlines were composed at start-up; each frame only
-    // rewrites the display rectangle.
+    // rewrites the display rectangle, dimmed by the display's backlight (the
+    // frame itself stays as drawn).
+    if (backlight_percent() != s_host.light_percent) {
+        s_host.light_percent = backlight_percent();
+        backlight_table_make(s_host.light_percent, &s_host.light);
+    }
     compose_window_display_planned(s_host.frame.data(), s_host.mask.data(), s_host.bezel.data(), s_host.plan,
-                                   s_host.window.data());
+                                   s_host.window.data(), &s_host.light);
     s_host.status_redrawn = status_line_draw(s_host.window.data(), s_host.bezel.data(), WINDOW_W, host_now_ms());
     ++s_host.presentations;
     if (s_host.frame_hash && s_host.now_ms - s_host.start_ms >= s_host.frame_hash_from_ms) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "device/backlight.h"
 #include "device/field_layouts.h"
 #include "device/param_store.h"
 #include "device/sim_devices.h"
@@ -77,7 +78,18 @@ void box_heading(const char* title, float deg)
 
 static SetValueOverlays s_ov;
 
-void set_value_overlays_init() { s_ov = SetValueOverlays{}; }
+namespace {
+
+// The display's backlight follows every change of the mode and the level.
+void backlight_follow() { backlight_set(s_ov.brightness_mode == BRIGHTNESS_AUTO, s_ov.brightness_level); }
+
+} // namespace
+
+void set_value_overlays_init()
+{
+    s_ov = SetValueOverlays{};
+    backlight_follow();
+}
 
 int32_t current_altitude_ft()
 {
@@ -469,6 +481,7 @@ void brightness_reset()
     s_ov.brightness_open = false;
     s_ov.brightness_mode = BRIGHTNESS_AUTO;
     s_ov.brightness_level = 10;
+    backlight_follow();
 }
 
 int32_t brightness_mode() { return s_ov.brightness_mode; }
@@ -491,6 +504,7 @@ int32_t brightness_handle(int32_t e)
     } else if (e == EV_LEFT_PUSH) {
         s_ov.brightness_mode = s_ov.brightness_mode == BRIGHTNESS_AUTO ? BRIGHTNESS_MANUAL : BRIGHTNESS_AUTO;
     }
+    backlight_follow();
     return EV_NONE;
 }
 

@@ -99,8 +99,8 @@ void autopilot_select_close();
 int32_t autopilot_select_handle(int32_t event);
 void autopilot_select_draw();
 
-// Brightness: AUTO (1) or MANUAL (0), level 0..100. Read by the device
-// layer's backlight, which the desktop does not have.
+// Brightness: AUTO (1) or MANUAL (0), level 0..100, given to the device
+// layer's backlight on every change.
 void brightness_reset();
 int32_t brightness_mode();
 int32_t brightness_level();

@@ -35,6 +35,7 @@ docs/attitude_layout3.png | display | --seconds 12 --param 2=2 | -
 docs/attitude_layout3_efis.png | display | --seconds 12 --param 2=2 --param 29=1 | -
 docs/attitude_layout3_vintage.png | display | --seconds 12 --param 2=2 --param 29=2 | -
 docs/attitude_set_baro.png | window | --seconds 4 | attitude_set_baro.txt
+docs/attitude_brightness.png | window | --seconds 4 | attitude_brightness.txt
 docs/cal_pitot_zero.png | display | --seconds 5 | cal_pitot_zero.txt
 docs/cal_zrmag_install.png | display | --seconds 8.6 --param 59=1 | cal_zrmag_install.txt
 docs/cal_zrmag_cal.png | display | --seconds 18.6 --param 59=1 --turn 3 | cal_zrmag_cal.txt

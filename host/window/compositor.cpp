@@ -1,6 +1,7 @@
 #include "host/window/compositor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/window/bezel.h"
 
@@ -30,20 +31,33 @@ void compose_window_static(const Pixel* bezel, Pixel* window) {
                      ZONE_OUTLINE_COLOUR);
 }
 
-void compose_window_display(const Pixel* frame, const Pixel* mask, const Pixel* bezel, Pixel* window) {
+void backlight_table_make(int32_t light_percent, BacklightTable* table) {
+    const double light = std::clamp(light_percent, 0, 100) / 100.0;
+    table->full = light_percent >= 100;
+    const double scale = std::pow(light, 1.0 / 2.2);
+    for (int v = 0; v < 256; ++v) table->channel[v] = static_cast<uint8_t>(std::lround(v * scale));
+}
+
+void compose_window_display(const Pixel* frame, const Pixel* mask, const Pixel* bezel, Pixel* window,
+                            const BacklightTable* light) {
     // Mask (a per-bit AND: white keeps, black clears), then the bezel ORed
     // over it, for the rows that show.
+    const bool dim = light != nullptr && !light->full;
     for (int row = 0; row < DISPLAY_SHOWN_H; ++row) {
         const Pixel* src = frame + SCREEN_W * (row + 1);
         const Pixel* m = mask + SCREEN_W * (row + 1);
         const int at = DISPLAY_X + WINDOW_W * (DISPLAY_Y + row);
-        for (int x = 0; x < SCREEN_W; ++x) window[at + x] = ((src[x] & m[x]) | bezel[at + x]) | 0xFF000000u;
+        for (int x = 0; x < SCREEN_W; ++x) {
+            const Pixel p = dim ? backlight_apply(*light, src[x]) : src[x];
+            window[at + x] = ((p & m[x]) | bezel[at + x]) | 0xFF000000u;
+        }
     }
 }
 
-void compose_window(const Pixel* frame, const Pixel* mask, const Pixel* bezel, Pixel* window) {
+void compose_window(const Pixel* frame, const Pixel* mask, const Pixel* bezel, Pixel* window,
+                    const BacklightTable* light) {
     compose_window_static(bezel, window);
-    compose_window_display(frame, mask, bezel, window);
+    compose_window_display(frame, mask, bezel, window, light);
 }
 
 void compose_plan_make(const Pixel* mask, const Pixel* bezel, ComposePlan* plan) {
@@ -73,17 +87,24 @@ void compose_plan_make(const Pixel* mask, const Pixel* bezel, ComposePlan* plan)
 }
 
 void compose_window_display_planned(const Pixel* frame, const Pixel* mask, const Pixel* bezel,
-                                    const ComposePlan& plan, Pixel* window) {
+                                    const ComposePlan& plan, Pixel* window, const BacklightTable* light) {
+    const bool dim = light != nullptr && !light->full;
     for (int row = 0; row < DISPLAY_SHOWN_H; ++row) {
         const Pixel* src = frame + SCREEN_W * (row + 1);
         const int at = DISPLAY_X + WINDOW_W * (DISPLAY_Y + row);
         const ComposePlan::Row& r = plan.rows[row];
         if (r.general) {
             const Pixel* m = mask + SCREEN_W * (row + 1);
-            for (int x = 0; x < SCREEN_W; ++x) window[at + x] = ((src[x] & m[x]) | bezel[at + x]) | 0xFF000000u;
+            for (int x = 0; x < SCREEN_W; ++x) {
+                const Pixel p = dim ? backlight_apply(*light, src[x]) : src[x];
+                window[at + x] = ((p & m[x]) | bezel[at + x]) | 0xFF000000u;
+            }
             continue;
         }
         // Outside the span the window already holds the bezel.
-        for (int x = r.begin; x < r.end; ++x) window[at + x] = src[x] | 0xFF000000u;
+        if (dim)
+            for (int x = r.begin; x < r.end; ++x) window[at + x] = backlight_apply(*light, src[x]) | 0xFF000000u;
+        else
+            for (int x = r.begin; x < r.end; ++x) window[at + x] = src[x] | 0xFF000000u;
     }
 }

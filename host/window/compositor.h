@@ -12,19 +12,37 @@ constexpr int DISPLAY_Y = 92;
 constexpr int DISPLAY_SHOWN_H = 234;  // frame rows 1..234; row 0 and 235..239 never show
 constexpr Pixel ZONE_OUTLINE_COLOUR = 0xFF808080;
 
+// The display's backlight on the picture: each colour channel of the frame
+// through one table, made once per light level. The backlight scales the
+// light the pixels give, so a channel value v becomes v x (light)^(1/2.2)
+// (the display's gamma), rounded. At full light the table is not used.
+struct BacklightTable {
+    uint8_t channel[256] = {};
+    bool full = true;
+};
+// light_percent: the backlight's output, 0..100 (device/backlight).
+void backlight_table_make(int32_t light_percent, BacklightTable* table);
+inline Pixel backlight_apply(const BacklightTable& t, Pixel p) {
+    return (p & 0xFF000000u) | (Pixel{t.channel[(p >> 16) & 0xFFu]} << 16) | (Pixel{t.channel[(p >> 8) & 0xFFu]} << 8) |
+           t.channel[p & 0xFFu];
+}
+
 // The whole window image for one frame. frame: 320 by 240, row 0 at the top;
 // mask: 320 by 240, white where the display shows; bezel and window: 480 by
 // 625. In the order of the display blits: the frame ANDed with the mask,
 // rows 1..234 copied to (69, 92) over black, the bezel ORed over everything,
-// then the outlines. The frame itself is left as drawn.
-void compose_window(const Pixel* frame, const Pixel* mask, const Pixel* bezel, Pixel* window);
+// then the outlines. The frame itself is left as drawn; a backlight table,
+// when given, dims the frame's pixels (not the bezel's) on their way.
+void compose_window(const Pixel* frame, const Pixel* mask, const Pixel* bezel, Pixel* window,
+                    const BacklightTable* light = nullptr);
 
 // The same result in two steps for a window image that is kept between
 // frames: compose_window_static once (bezel and outlines), then
 // compose_window_display for each frame, which rewrites only the 320 by 234
 // display rectangle. The outlines lie outside that rectangle.
 void compose_window_static(const Pixel* bezel, Pixel* window);
-void compose_window_display(const Pixel* frame, const Pixel* mask, const Pixel* bezel, Pixel* window);
+void compose_window_display(const Pixel* frame, const Pixel* mask, const Pixel* bezel, Pixel* window,
+                            const BacklightTable* light = nullptr);
 
 // What compose_window_display has to do on each shown row, worked out once
 // from the mask and the bezel: outside the round window the mask is black
@@ -42,4 +60,4 @@ struct ComposePlan {
 void compose_plan_make(const Pixel* mask, const Pixel* bezel, ComposePlan* plan);
 // The same pixels as compose_window_display, with the plan's shortcuts.
 void compose_window_display_planned(const Pixel* frame, const Pixel* mask, const Pixel* bezel,
-                                    const ComposePlan& plan, Pixel* window);
+                                    const ComposePlan& plan, Pixel* window, const BacklightTable* light = nullptr);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "device/backlight.h"
 #include "device/controls.h"
 #include "device/sim_devices.h"
 #include "flightdata/demo_data.h"
@@ -68,6 +69,44 @@ TEST_F(PaintPath, EachFrameTickMovesTheSimulatedWorldOnce) {
     EXPECT_EQ(dev_ticks(), 6u);
 }
 
+// The brightness overlay dims the window's picture of the display, as the
+// instrument's backlight would; the display frame (--display-shot) stays as
+// the instrument drew it, and AUTO (a daylit cockpit) is full light again.
+TEST_F(PaintPath, BrightnessDimsTheWindowNotTheDisplayFrame) {
+    auto present_frames = [](int n) {
+        for (int i = 0; i < n; ++i) {
+            host_frame_tick();
+            while (host_repaint_pending()) host_paint_pass();
+        }
+    };
+    auto click = [&](int x, int y, int held_frames) {
+        host_mouse(true, x, y);
+        present_frames(held_frames);
+        host_mouse(false, x, y);
+        present_frames(2);
+    };
+    host_paint_pass();
+    click(232, 422, 2);  // the start-up screen skipped
+    // The window's pixel at (229, 211) shows the frame's (160, 120); the
+    // bezel's pixel (10, 10) never changes.
+    auto shown = [] { return host_window_image()[229 + WINDOW_W * 211]; };
+    auto drawn = [] { return host_display_frame()[160 + SCREEN_W * 120] | 0xFF000000u; };
+    const Pixel bezel_pixel = host_window_image()[10 + WINDOW_W * 10];
+    present_frames(1);
+    ASSERT_EQ(shown(), drawn()) << "AUTO: full light";
+
+    click(290, 404, 20);  // the right button held: the brightness overlay
+    click(176, 404, 2);   // MODE: MANUAL, level 10
+    BacklightTable t;
+    backlight_table_make(BACKLIGHT_MIN_PERCENT + (100 - BACKLIGHT_MIN_PERCENT) * 10 / 100, &t);
+    EXPECT_EQ(shown(), backlight_apply(t, drawn()));
+    EXPECT_NE(shown(), drawn());
+    EXPECT_EQ(host_window_image()[10 + WINDOW_W * 10], bezel_pixel);
+
+    click(176, 404, 2);  // MODE: AUTO
+    EXPECT_EQ(shown(), drawn());
+}
+
 TEST(Compositor, FrameGeometryAndMask) {
     std::vector<Pixel> frame(SCREEN_PIXELS, 0), mask(SCREEN_PIXELS, 0xFFFFFFFF);
     std::vector<Pixel> bezel(WINDOW_W * WINDOW_H, 0xFF000000), window(WINDOW_W * WINDOW_H, 0);
@@ -120,6 +159,12 @@ TEST(Compositor, PlannedCompositionMatchesThePlainRule) {
         const std::vector<Pixel>& mask;
     };
     const Art arts[] = {{bezel, mask}, {odd_bezel, odd_mask}};
+    // Undimmed, at full light and dimmed by the backlight.
+    BacklightTable full, dim, dimmest;
+    backlight_table_make(100, &full);
+    backlight_table_make(40, &dim);
+    backlight_table_make(5, &dimmest);
+    const BacklightTable* lights[] = {nullptr, &full, &dim, &dimmest};
     for (const Art& art : arts) {
         ComposePlan plan;
         compose_plan_make(art.mask.data(), art.bezel.data(), &plan);
@@ -128,11 +173,41 @@ TEST(Compositor, PlannedCompositionMatchesThePlainRule) {
         for (uint32_t seed = 1; seed <= 3; ++seed) {
             std::vector<Pixel> frame(SCREEN_PIXELS);
             for (int i = 0; i < SCREEN_PIXELS; ++i) frame[i] = (static_cast<uint32_t>(i) * 2654435761u) ^ (seed * 0x9E3779B9u);
-            compose_window(frame.data(), art.mask.data(), art.bezel.data(), plain.data());
-            compose_window_display_planned(frame.data(), art.mask.data(), art.bezel.data(), plan, planned.data());
-            ASSERT_EQ(plain, planned) << "seed " << seed;
+            for (const BacklightTable* light : lights) {
+                compose_window(frame.data(), art.mask.data(), art.bezel.data(), plain.data(), light);
+                compose_window_display_planned(frame.data(), art.mask.data(), art.bezel.data(), plan, planned.data(),
+                                               light);
+                ASSERT_EQ(plain, planned) << "seed " << seed;
+            }
         }
     }
+}
+
+// The backlight scales the light of the display's pixels, not the bezel's:
+// at full light nothing changes; dimmer, each channel falls by the same
+// factor (light to the power 1 / 2.2, the display's gamma), black stays black
+// and the order of the values is kept.
+TEST(Compositor, BacklightDimsTheDisplayNotTheBezel) {
+    BacklightTable t;
+    backlight_table_make(100, &t);
+    EXPECT_TRUE(t.full);
+    for (int v = 0; v < 256; ++v) EXPECT_EQ(t.channel[v], v);
+    backlight_table_make(5, &t);
+    EXPECT_FALSE(t.full);
+    EXPECT_EQ(t.channel[0], 0);
+    EXPECT_EQ(t.channel[255], 65);  // 255 x 0.05^(1/2.2)
+    for (int v = 1; v < 256; ++v) EXPECT_GE(t.channel[v], t.channel[v - 1]);
+
+    std::vector<Pixel> frame(SCREEN_PIXELS, 0xFFFFFFFF), mask(SCREEN_PIXELS, 0xFFFFFFFF);
+    std::vector<Pixel> bezel(WINDOW_W * WINDOW_H, 0xFF202020), window(WINDOW_W * WINDOW_H, 0);
+    for (int y = 92; y < 92 + 234; ++y)
+        for (int x = 69; x < 69 + 320; ++x) bezel[x + WINDOW_W * y] = 0xFF000000;
+    frame[160 + 320 * 120] = 0xFF804020;
+    compose_window(frame.data(), mask.data(), bezel.data(), window.data(), &t);
+    EXPECT_EQ(window[229 + WINDOW_W * 211], 0xFF211008u);  // each channel x 0.256, rounded
+    EXPECT_EQ(window[200 + WINDOW_W * 200], 0xFF414141u);
+    EXPECT_EQ(window[10 + WINDOW_W * 10], 0xFF202020u);  // the bezel as it is
+    EXPECT_EQ(frame[160 + 320 * 120], 0xFF804020u);      // the frame as drawn
 }
 
 TEST(Bezel, OutlinesLieOutsideTheDisplayRectangle) {
