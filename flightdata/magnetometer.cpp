@@ -197,21 +197,21 @@ bool field_ref_position(float* lat, float* lon) {
 void calibration_commit(const MagCalResult& r) {
     MagCalibration& c = s_mag.cal;
     if (!r.success) return;
-    c.offset_x = r.offset[0];
-    c.offset_y = r.offset[1];
-    c.offset_z = r.offset[2];
-    c.scale_x = r.scale[0];
-    c.scale_y = r.scale[1];
-    c.scale_z = r.scale[2];
     const bool remote = s_mag.source_remote;
     const CalIndex offsets[3] = {remote ? CAL_REM_OFFSET_X : CAL_INT_OFFSET_X, remote ? CAL_REM_OFFSET_Y : CAL_INT_OFFSET_Y,
                                  remote ? CAL_REM_OFFSET_Z : CAL_INT_OFFSET_Z};
     const CalIndex scales[3] = {remote ? CAL_REM_SCALE_X : CAL_INT_SCALE_X, remote ? CAL_REM_SCALE_Y : CAL_INT_SCALE_Y,
                                 remote ? CAL_REM_SCALE_Z : CAL_INT_SCALE_Z};
-    // The result is known to fit: truncated toward zero, as stored.
+    // The result is known to fit: truncated toward zero, as stored. What is
+    // used from now on is what was stored, as the next start loads it, so a
+    // restart gives the very same heading.
+    float* const offset_in_use[3] = {&c.offset_x, &c.offset_y, &c.offset_z};
+    float* const scale_in_use[3] = {&c.scale_x, &c.scale_y, &c.scale_z};
     for (int i = 0; i < 3; ++i) {
         cal_set(offsets[i], static_cast<int32_t>(r.offset[i] * CAL_UNIT));
         cal_set(scales[i], static_cast<int32_t>(r.scale[i] * CAL_UNIT));
+        *offset_in_use[i] = static_cast<float>(cal_get(offsets[i])) / CAL_UNIT;
+        *scale_in_use[i] = static_cast<float>(cal_get(scales[i])) / CAL_UNIT;
     }
     c.calibrated = true;
 }
@@ -452,6 +452,10 @@ void mag_mount_from_level() {
     c.mount_yaw = static_cast<float>(cal_get(CAL_MOUNT_YAW)) / 10.0f;
     cal_set(CAL_MOUNT_PITCH, static_cast<int32_t>(c.mount_pitch * 10.0f));
     cal_set(CAL_MOUNT_ROLL, static_cast<int32_t>(c.mount_roll * 10.0f));
+    // The mounting in use is the one stored (tenths, truncated), as the next
+    // start loads it: the heading does not move at a restart.
+    c.mount_pitch = static_cast<float>(cal_get(CAL_MOUNT_PITCH)) / 10.0f;
+    c.mount_roll = static_cast<float>(cal_get(CAL_MOUNT_ROLL)) / 10.0f;
     rebuild_mount_matrix();
 }
 

@@ -95,7 +95,7 @@ void mag_mount_set_yaw();
 // Mounting roll and pitch of the remote unit from the attitude the installer
 // measured (CalStore 16 roll, 15 pitch, tenths) less the accelerometer's, yaw
 // from CalStore 17; stores the two (CalStore 19 roll, 18 pitch, tenths
-// truncated) and rebuilds the mounting matrix.
+// truncated), takes up the stored angles and rebuilds the mounting matrix.
 void mag_mount_from_level();
 // (x, y, z) turned by the mounting matrix into the instrument's axes.
 void mag_mount_apply(float x, float y, float z, float out[3]);

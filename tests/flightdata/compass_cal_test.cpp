@@ -168,8 +168,9 @@ TEST_F(CompassCal, CompassRoseWithoutARemoteUnitCalibratesTheInternalOne) {
     EXPECT_NEAR(mag_offset_y(), -3.0f, 0.5f);
     EXPECT_EQ(mag_scale_x(), 1.0f);
     EXPECT_NEAR(mag_scale_y(), 1.0f / 0.9f, 0.01f);
-    EXPECT_EQ(cal_get(1), static_cast<int32_t>(mag_offset_x() * 100000.0f));
-    EXPECT_EQ(cal_get(8), static_cast<int32_t>(mag_scale_y() * 100000.0f));
+    // In use as stored, so the next start uses the very same.
+    EXPECT_EQ(mag_offset_x(), static_cast<float>(cal_get(1)) / 100000.0f);
+    EXPECT_EQ(mag_scale_y(), static_cast<float>(cal_get(8)) / 100000.0f);
     EXPECT_EQ(cal_get(22), 0);
     // The instrument's attitude turns the unit's offsets a little.
     EXPECT_LT(worst_heading_error(), 2.0f);
@@ -486,17 +487,19 @@ TEST_F(CompassCal, MountingFromTheMeasuredLevel) {
     cal_set(15, -10);  // measured pitch -1.0
     cal_set(17, 120);  // yaw 12.0
     mag_mount_from_level();
-    // The accelerometer reads roll 4, pitch 2.
-    EXPECT_NEAR(mag_mount_roll(), 1.5f - 4.0f, 1e-4f);
-    EXPECT_NEAR(mag_mount_pitch(), -1.0f - 2.0f, 1e-4f);
+    // The accelerometer reads roll 4, pitch 2: stored in tenths, truncated
+    // toward zero, and in use as stored.
+    EXPECT_NEAR(mag_mount_roll(), 1.5f - 4.0f, 0.1f);
+    EXPECT_NEAR(mag_mount_pitch(), -1.0f - 2.0f, 0.1f);
     EXPECT_NEAR(mag_mount_yaw(), 12.0f, 1e-4f);
-    // Stored in tenths, truncated toward zero: the next start-up takes the
-    // same mounting to within a tenth.
-    EXPECT_EQ(cal_get(19), static_cast<int32_t>(mag_mount_roll() * 10.0f));
-    EXPECT_EQ(cal_get(18), static_cast<int32_t>(mag_mount_pitch() * 10.0f));
+    EXPECT_EQ(mag_mount_roll(), static_cast<float>(cal_get(19)) / 10.0f);
+    EXPECT_EQ(mag_mount_pitch(), static_cast<float>(cal_get(18)) / 10.0f);
+    // The next start-up takes the very same mounting.
+    const float roll = mag_mount_roll();
+    const float pitch = mag_mount_pitch();
     mag_setup();
-    EXPECT_NEAR(mag_mount_roll(), -2.5f, 0.1f);
-    EXPECT_NEAR(mag_mount_pitch(), -3.0f, 0.1f);
+    EXPECT_EQ(mag_mount_roll(), roll);
+    EXPECT_EQ(mag_mount_pitch(), pitch);
 }
 
 }  // namespace

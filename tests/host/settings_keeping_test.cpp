@@ -22,7 +22,9 @@
 
 namespace {
 
-const std::string kDir = std::string(ZR_BINARY_DIR) + "/settings_keeping";
+// A folder of this process's own: ctest runs these tests one to a process
+// and all in one process at the same time.
+const std::string kDir = std::string(ZR_BINARY_DIR) + "/settings_keeping-" + std::to_string(getpid());
 
 std::string fresh_dir(const std::string& name) {
     const std::string dir = kDir + "/" + name;
@@ -82,7 +84,10 @@ struct SettingsKeeping : ::testing::Test {
         if (running) host.finish();
         running = false;
     }
-    void TearDown() override { finish(); }
+    void TearDown() override {
+        finish();
+        std::system(("rm -rf '" + kDir + "'").c_str());
+    }
 };
 
 TEST_F(SettingsKeeping, AFirstRunSavesWhatItStartedWithWithinASecond) {
