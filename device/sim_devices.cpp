@@ -2,6 +2,7 @@
 
 #include "device/flight_input.h"
 #include "device/param_store.h"
+#include "util/trig.h"
 #include "util/vec_math.h"
 #include "device/run_sources.h"
 
@@ -191,7 +192,7 @@ Vec3 sim_mag_reading(const SimMagnetometer& mag, float roll, float pitch)
     if (!s_dev.mag_field)
         return Vec3{};
     const float yaw = aircraft_heading() * 0.017453292f;
-    const Vec3 level{k_field_north_ut * std::cos(yaw), -k_field_north_ut * std::sin(yaw), k_field_down_ut};
+    const Vec3 level{k_field_north_ut * trig_cos(yaw), -k_field_north_ut * trig_sin(yaw), k_field_down_ut};
     // The tilt takes the sensor's axes into the level frame; its transpose
     // takes the level field back into the sensor's axes.
     Mat3 tilt;
@@ -213,7 +214,7 @@ Vec3 accel_reading()
 {
     const float r = dev_roll() * 0.017453292f;
     const float p = dev_pitch() * 0.017453292f;
-    return Vec3{-std::sin(p), std::cos(p) * std::sin(r), std::cos(p) * std::cos(r)};
+    return Vec3{-trig_sin(p), trig_cos(p) * trig_sin(r), trig_cos(p) * trig_cos(r)};
 }
 
 void vibe_step(VibeChannel& ch)

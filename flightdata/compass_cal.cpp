@@ -6,6 +6,7 @@
 
 #include "device/sim_devices.h"
 #include "flightdata/field_reference.h"
+#include "util/trig.h"
 #include "util/vec_math.h"
 
 namespace {
@@ -142,9 +143,9 @@ bool rose_compute(MagCalResult* out) {
     // Each sector levelled by the attitude its accelerometer readings give.
     for (int k = 0; k < COMPASS_ROSE_SECTORS; ++k) {
         const CompassRoseSector& s = t.sectors[k];
-        const float roll = std::atan2(s.sum_acc_y, s.sum_acc_z) * RAD_TO_DEG;
+        const float roll = trig_atan2(s.sum_acc_y, s.sum_acc_z) * RAD_TO_DEG;
         const float pitch =
-            std::atan(-s.sum_acc_x / std::sqrt(s.sum_acc_y * s.sum_acc_y + s.sum_acc_z * s.sum_acc_z)) * RAD_TO_DEG;
+            trig_atan(-s.sum_acc_x / std::sqrt(s.sum_acc_y * s.sum_acc_y + s.sum_acc_z * s.sum_acc_z)) * RAD_TO_DEG;
         if (std::isnan(roll) || std::isnan(pitch)) continue;
         Mat3 tilt;
         rotation_from_angles(tilt, roll, pitch, 0.0f);

@@ -9,6 +9,7 @@
 #include "flightdata/wmm.h"
 #include "gps/gps_nav_store.h"
 #include "traffic/traffic_store.h"
+#include "util/trig.h"
 #include "util/vec_math.h"
 
 namespace {
@@ -378,7 +379,7 @@ float mag_tilt_heading(float x, float y, float z, float pitch, float roll) {
     h.level_x = level.x;
     h.level_y = level.y;
     h.level_z = level.z;
-    return -std::atan2(level.y, level.x) * RAD_TO_DEG;
+    return -trig_atan2(level.y, level.x) * RAD_TO_DEG;
 }
 
 float mag_heading_deg() { return wrap_positive(s_mag.hdg.mag_heading, 360); }
@@ -446,9 +447,9 @@ void mag_mount_from_level() {
     const float ay = dev_accel_y();
     const float az = dev_accel_z();
     MagCalibration& c = s_mag.cal;
-    c.mount_roll = static_cast<float>(cal_get(CAL_MEASURED_ROLL)) / 10.0f - std::atan2(ay, az) * RAD_TO_DEG;
+    c.mount_roll = static_cast<float>(cal_get(CAL_MEASURED_ROLL)) / 10.0f - trig_atan2(ay, az) * RAD_TO_DEG;
     c.mount_pitch = static_cast<float>(cal_get(CAL_MEASURED_PITCH)) / 10.0f -
-                    std::atan2(-ax, std::sqrt(ay * ay + az * az)) * RAD_TO_DEG;
+                    trig_atan2(-ax, std::sqrt(ay * ay + az * az)) * RAD_TO_DEG;
     c.mount_yaw = static_cast<float>(cal_get(CAL_MOUNT_YAW)) / 10.0f;
     cal_set(CAL_MOUNT_PITCH, static_cast<int32_t>(c.mount_pitch * 10.0f));
     cal_set(CAL_MOUNT_ROLL, static_cast<int32_t>(c.mount_roll * 10.0f));

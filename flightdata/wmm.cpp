@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "util/trig.h"
+
 namespace {
 
 constexpr int N = WMM_MAX_DEGREE + 1;  // array size: degrees and orders 0..12
@@ -82,10 +84,10 @@ WmmResult wmm_point(float lat_deg, float lon_deg, float year) {
 
     const float rlat = lat_deg * DEG_TO_RAD;
     const float rlon = lon_deg * DEG_TO_RAD;
-    const float srlat = std::sin(rlat);
-    const float crlat = std::cos(rlat);
-    const float srlon = std::sin(rlon);
-    const float crlon = std::cos(rlon);
+    const float srlat = trig_sin(rlat);
+    const float crlat = trig_cos(rlat);
+    const float srlon = trig_sin(rlon);
+    const float crlon = trig_cos(rlon);
     const float srlat2 = srlat * srlat;
     const float crlat2 = crlat * crlat;
 
@@ -201,8 +203,8 @@ WmmResult wmm_point(float lat_deg, float lon_deg, float year) {
     out.down = bt * sa - br * ca;
     out.horizontal = std::sqrt(out.north * out.north + out.east * out.east);
     out.total = std::sqrt(out.horizontal * out.horizontal + out.down * out.down);
-    out.declination = std::atan2(out.east, out.north) * RAD_TO_DEG;
-    out.inclination = std::atan2(out.down, out.horizontal) * RAD_TO_DEG;
+    out.declination = trig_atan2(out.east, out.north) * RAD_TO_DEG;
+    out.inclination = trig_atan2(out.down, out.horizontal) * RAD_TO_DEG;
     // No compass direction near a magnetic pole, and none at a geographic
     // pole, where north itself is undefined (in single precision the
     // colatitude sine is exactly 0 within about 1.5 km of the pole; the

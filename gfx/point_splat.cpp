@@ -6,6 +6,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+#include "util/trig.h"
 #define ZR_HAVE_X86 1
 #endif
 
@@ -341,8 +343,8 @@ void circle_walk(const SplatSurface& s, Pixel colour, float cx, float cy, float 
     Points points{s, colour};
     const float step = 1.0f / (2.0f * r);
     for (float t = 0.0f; t <= PI_F; t += step) {
-        const float px = cx + r * std::cos(t);
-        const float dy = r * std::sin(t);
+        const float px = cx + r * trig_cos(t);
+        const float dy = r * trig_sin(t);
         points.add(px, cy + dy);
         points.add(px, cy - dy);
     }
@@ -352,9 +354,9 @@ void circle_walk(const SplatSurface& s, Pixel colour, float cx, float cy, float 
 template <typename Points>
 void line_walk(const SplatSurface& s, float x0, float y0, float x1, float y1, Pixel colour)
 {
-    const float a = std::atan2(y1 - y0, x1 - x0);
-    const float ux = std::cos(a);
-    const float uy = std::sin(a);
+    const float a = trig_atan2(y1 - y0, x1 - x0);
+    const float ux = trig_cos(a);
+    const float uy = trig_sin(a);
     float x = x0;
     float y = y0;
     const float w = static_cast<float>(s.width);
@@ -450,8 +452,8 @@ bool turned_box(const SplatSurface& s, const SplatSurface& under, const SymbolIm
     if (symbol.pixels == nullptr || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(degrees))
         return false;
     const float r = -degrees * PI_F / 180.0f;
-    b->c = std::cos(r);
-    b->sn = std::sin(r);
+    b->c = trig_cos(r);
+    b->sn = trig_sin(r);
     b->w = static_cast<float>(symbol.width);
     b->h = static_cast<float>(symbol.height);
     const float W = std::fabs(b->c * b->w) + std::fabs(b->sn * b->h);

@@ -8,6 +8,7 @@
 #include "link/link_gps_fix.h"
 #include "link/modes_parity.h"
 #include "traffic/traffic_store.h"
+#include "util/trig.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ static bool plausible_move(int32_t from_lat, int32_t from_lon, uint32_t since, c
     constexpr double kMetresPerDegree = 6371008.0 * 3.14159265358979323846 / 180.0;
     const double north = (p.lat - old_lat) * kMetresPerDegree;
     const double east = std::remainder(p.lon - old_lon, 360.0) * kMetresPerDegree *
-                        std::cos(old_lat * (3.14159265358979323846 / 180.0));
+                        trig_cos(old_lat * (3.14159265358979323846 / 180.0));
     return north * north + east * east <= allowed * allowed;
 }
 
@@ -405,7 +406,7 @@ static void decode_velocity(AdsbTrack& t, const uint8_t* f, bool rebroadcast) {
             } else {
                 t.speed = static_cast<uint32_t>(std::sqrt(sq) * 1000.0);
             }
-            double deg = std::atan2(double(east), double(north)) * (180.0 / 3.14159265358979323846);
+            double deg = trig_atan2(double(east), double(north)) * (180.0 / 3.14159265358979323846);
             if (deg < 0.0) deg += 360.0;
             t.track = static_cast<uint16_t>(deg * 100.0);
             t.valid |= ADSB_SPEED | ADSB_TRACK;

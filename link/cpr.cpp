@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "util/trig.h"
+
 namespace {
 
 constexpr float kCprScale = 131072.0f;  // 2^17
@@ -135,11 +137,11 @@ uint32_t track_distance_m(float lat1, float lon1, float lat2, float lon2) {
     }
     constexpr float kDegToRad = 3.14159265358979f / 180.0f;
     const float p1 = lat1 * kDegToRad, p2 = lat2 * kDegToRad;
-    const float s1 = std::sin((p2 - p1) * 0.5f);
-    const float s2 = std::sin((lon2 - lon1) * kDegToRad * 0.5f);
-    float a = s1 * s1 + std::cos(p1) * std::cos(p2) * s2 * s2;
+    const float s1 = trig_sin((p2 - p1) * 0.5f);
+    const float s2 = trig_sin((lon2 - lon1) * kDegToRad * 0.5f);
+    float a = s1 * s1 + trig_cos(p1) * trig_cos(p2) * s2 * s2;
     if (!(a >= 0.0f)) a = 0.0f;
     if (a > 1.0f) a = 1.0f;
-    const float d = 6371008.0f * 2.0f * std::atan2(std::sqrt(a), std::sqrt(1.0f - a));
+    const float d = 6371008.0f * 2.0f * trig_atan2(std::sqrt(a), std::sqrt(1.0f - a));
     return static_cast<uint32_t>(std::lround(d));  // at most half the circumference
 }

@@ -5,6 +5,7 @@
 
 #include "link/adsb_decoder.h"
 #include "link/modes_parity.h"
+#include "util/trig.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ static void decode_link_gps(const uint8_t* m, TrafficRecord* rec) {
 
     const double n = vn / 1000.0, e = ve / 1000.0;
     if (moving_update(std::sqrt(n * n + e * e))) {
-        double deg = std::atan2(e, n) * (180.0 / 3.14159265358979323846);
+        double deg = trig_atan2(e, n) * (180.0 / 3.14159265358979323846);
         while (deg < 0.0) deg += 360.0;
         rec->track_deg = static_cast<int16_t>(std::lround(deg));
         v |= TRF_TRACK;

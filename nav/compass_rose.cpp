@@ -7,6 +7,7 @@
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/sprites.h"
+#include "util/trig.h"
 
 namespace {
 
@@ -98,8 +99,8 @@ int32_t wrap_int180(int32_t n)
 void heading_polar(float cx, float cy, float r, float a_deg, float* x, float* y)
 {
     const float a = a_deg * DEG_TO_RAD;
-    *x = cx + r * std::sin(a);
-    *y = cy - r * std::cos(a);
+    *x = cx + r * trig_sin(a);
+    *y = cy - r * trig_cos(a);
 }
 
 void heading_outline_picture(Pixel* out, const uint8_t* image, int w, int h, Pixel tint)

@@ -10,6 +10,7 @@
 #include "gfx/font.h"
 #include "gfx/sprites.h"
 #include "nav/heading_art.h"
+#include "util/trig.h"
 #include "util/vec_math.h"
 
 namespace {
@@ -110,8 +111,8 @@ void sprite_centred(Pixel* layer, const Sprite& s, int cx, int cy)
 void course_deviation_draw(Pixel* overlay, Pixel* background, const HeadingView& v)
 {
     const float theta = v.desired_track - v.heading;
-    const float c = std::cos(theta * DEG_TO_RAD);
-    const float s = std::sin(theta * DEG_TO_RAD);
+    const float c = trig_cos(theta * DEG_TO_RAD);
+    const float s = trig_sin(theta * DEG_TO_RAD);
     // Dots across the course, one a nautical mile.
     for (const float k : {-2.0f, -1.0f, 1.0f, 2.0f})
         heading_picture_draw(background, s_hsi.dot.data(), HEADING_DOT_SIZE, HEADING_DOT_SIZE,
@@ -173,8 +174,8 @@ void arc_waypoint_draw(Pixel* overlay, const HeadingView& v)
     // passes the aircraft the cross-track error to its side.
     const float theta = (v.desired_track - v.heading) * DEG_TO_RAD;
     const float dx = ARC_PX * v.xtk_nm / v.scale_nm;
-    const float qx = ARC_CX + dx * std::cos(theta) - COURSE_TAIL * std::sin(theta);
-    const float qy = ARC_CY + dx * std::sin(theta) + COURSE_TAIL * std::cos(theta);
+    const float qx = ARC_CX + dx * trig_cos(theta) - COURSE_TAIL * trig_sin(theta);
+    const float qy = ARC_CY + dx * trig_sin(theta) + COURSE_TAIL * trig_cos(theta);
     line_fivefold(overlay, wx, wy, qx, qy, v.colours.course);
     flatten_layers();
 

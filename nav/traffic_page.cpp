@@ -21,6 +21,7 @@
 #include "nav/set_value_overlays.h"
 #include "nav/traffic_cache.h"
 #include "util/format.h"
+#include "util/trig.h"
 #include "util/vec_math.h"
 
 static TrafficPageState s_page;
@@ -240,8 +241,8 @@ void vector_draw(Pixel* overlay, const TrafficRecord& t, int32_t ix, int32_t iy,
     if (!is_selected(t) && !(t.distance_nm <= VECTOR_RANGE_NM))
         return;
     const float a = static_cast<float>(angle) * DEG_TO_RAD;
-    const float dx = std::sin(a);
-    const float dy = -std::cos(a);
+    const float dx = trig_sin(a);
+    const float dy = -trig_cos(a);
     const float end = VECTOR_START_PX + static_cast<float>(t.ground_speed_kt) * VECTOR_PX_PER_KT;
     draw_point_line(surface(overlay), x + VECTOR_START_PX * dx, y + VECTOR_START_PX * dy, x + end * dx,
                     y + end * dy, VECTOR_COLOUR);
@@ -563,8 +564,8 @@ bool traffic_screen_position(const TrafficRecord& own, const TrafficRecord& targ
     const float e = traffic_east_offset_nm(own, target);
     const float s = -traffic_north_offset_nm(own, target);
     const float b = -up_deg * DEG_TO_RAD;
-    const float c = std::cos(b);
-    const float n = std::sin(b);
+    const float c = trig_cos(b);
+    const float n = trig_sin(b);
     *x = TRAFFIC_CENTRE_X + TRAFFIC_OUTER_RING_PX * (e * c - s * n) / range_nm;
     *y = TRAFFIC_CENTRE_Y + TRAFFIC_OUTER_RING_PX * (s * c + e * n) / range_nm;
     return std::isfinite(*x) && std::isfinite(*y);

@@ -25,6 +25,7 @@
 #include "pages/battery_indicator.h"
 #include "pages/slip_indicator.h"
 #include "setup/installer_menu.h"
+#include "util/trig.h"
 #include "xpdr/xpdr_control.h"
 
 namespace {
@@ -452,8 +453,8 @@ AttitudeView attitude_view_make(float roll_deg, float pitch_deg, const AttitudeC
     v.roll_deg = roll_deg;
     v.pitch_deg = pitch_deg;
     v.pitch_fill_deg = std::clamp(pitch_deg, FILL_PITCH_DOWN, FILL_PITCH_UP);
-    v.roll_sin = std::sin(roll_deg * DEG_TO_RAD);
-    v.roll_cos = std::cos(roll_deg * DEG_TO_RAD);
+    v.roll_sin = trig_sin(roll_deg * DEG_TO_RAD);
+    v.roll_cos = trig_cos(roll_deg * DEG_TO_RAD);
     v.colours = colours;
     return v;
 }
@@ -572,7 +573,7 @@ void roll_scale_draw(Pixel* overlay, const AttitudeView& v)
         const float a = (m.angle_deg + 45.0f) * DEG_TO_RAD;
         const float d = MARKER_HALF_DIAGONAL / m.scale;
         float px = 0.0f, py = 0.0f;
-        to_screen(v, m.x - d * std::cos(a), m.y - d * std::sin(a), 0.0f, &px, &py);
+        to_screen(v, m.x - d * trig_cos(a), m.y - d * trig_sin(a), 0.0f, &px, &py);
         if (!(py < ROLL_FADE_ROW))
             continue;
         Transform2x2 t;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "util/trig.h"
+
 namespace {
 
 // The "unknown distance" value: a quiet NaN, bit pattern 0xFFC00000.
@@ -479,14 +481,14 @@ float traffic_distance_between_nm(int32_t lat1, int32_t lon1, int32_t lat2, int3
     const float phi2 = static_cast<float>(lat2) / 1e7f * kDegToRad;
     const float dphi = phi2 - phi1;
     const float dlam = (static_cast<float>(lon2) / 1e7f - static_cast<float>(lon1) / 1e7f) * kDegToRad;
-    const float s1 = std::sin(dphi * 0.5f);
-    const float s2 = std::sin(dlam * 0.5f);
-    float a = s1 * s1 + std::cos(phi1) * std::cos(phi2) * s2 * s2;
+    const float s1 = trig_sin(dphi * 0.5f);
+    const float s2 = trig_sin(dlam * 0.5f);
+    float a = s1 * s1 + trig_cos(phi1) * trig_cos(phi2) * s2 * s2;
     // Rounding can push the haversine term just outside 0..1 (antipodal points),
     // where the square root of 1 - a would be NaN.
     if (!(a >= 0.0f)) a = 0.0f;
     if (a > 1.0f) a = 1.0f;
-    const float c = 2.0f * std::atan2(std::sqrt(a), std::sqrt(1.0f - a));
+    const float c = 2.0f * trig_atan2(std::sqrt(a), std::sqrt(1.0f - a));
     const float metres = std::round(kEarthRadiusM * c);  // 0 .. 2.0e7, fits unsigned
     return static_cast<float>(static_cast<uint32_t>(metres)) / kMetresPerNm;
 }

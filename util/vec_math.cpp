@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "util/trig.h"
+
 namespace {
 
 constexpr float k_deg_to_rad = 0.017453292519943295f;
@@ -23,9 +25,9 @@ Vec3& mat3_mul_vec(Vec3& out, const Mat3& m, const Vec3& v)
 
 void rotation_from_angles(Mat3& out, float roll, float pitch, float yaw)
 {
-    const float cr = std::cos(roll * k_deg_to_rad), sr = std::sin(roll * k_deg_to_rad);
-    const float cp = std::cos(pitch * k_deg_to_rad), sp = std::sin(pitch * k_deg_to_rad);
-    const float cy = std::cos(yaw * k_deg_to_rad), sy = std::sin(yaw * k_deg_to_rad);
+    const float cr = trig_cos(roll * k_deg_to_rad), sr = trig_sin(roll * k_deg_to_rad);
+    const float cp = trig_cos(pitch * k_deg_to_rad), sp = trig_sin(pitch * k_deg_to_rad);
+    const float cy = trig_cos(yaw * k_deg_to_rad), sy = trig_sin(yaw * k_deg_to_rad);
 
     // Rz(yaw) * Ry(pitch) * Rx(roll), written out.
     out.m[0] = cy * cp;
