@@ -72,6 +72,17 @@ void flight_id_from(const char* text)
         id[i] = text[i];
 }
 
+// Closes an open page; false when it was closed already.
+bool page_shut()
+{
+    if (s_xpdr.page == XPDR_PAGE_CLOSED)
+        return false;
+    s_xpdr.page = XPDR_PAGE_CLOSED;
+    s_xpdr.editing = false;
+    s_xpdr.cursor = 0;
+    return true;
+}
+
 void squawk_send()
 {
     if (s_xpdr.squawk_loaded)
@@ -265,22 +276,16 @@ void xpdr_page_open()
 
 void xpdr_page_close()
 {
-    if (s_xpdr.page == XPDR_PAGE_CLOSED)
+    if (!page_shut())
         return;
-    s_xpdr.page = XPDR_PAGE_CLOSED;
-    s_xpdr.editing = false;
-    s_xpdr.cursor = 0;
     squawk_send();
     xpdr_flight_id_commit();
 }
 
 void xpdr_page_abandon()
 {
-    if (s_xpdr.page == XPDR_PAGE_CLOSED)
+    if (!page_shut())
         return;
-    s_xpdr.page = XPDR_PAGE_CLOSED;
-    s_xpdr.editing = false;
-    s_xpdr.cursor = 0;
     // What was being entered goes; the entry shows what the transponder has.
     if (s_xpdr.squawk_loaded)
         squawk_load(dev_squawk());

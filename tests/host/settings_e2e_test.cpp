@@ -28,19 +28,9 @@ namespace {
 const std::string kZr40sim = std::string(ZR_BINARY_DIR) + "/host/zr40sim";
 const std::string kDir = std::string(ZR_BINARY_DIR) + "/settings_e2e";
 
-std::string fresh_dir(const std::string& name) {
-    const std::string dir = kDir + "/" + name;
-    mkdir(kDir.c_str(), 0755);
-    std::system(("rm -rf '" + dir + "'").c_str());
-    mkdir(dir.c_str(), 0755);
-    return dir;
-}
+std::string fresh_dir(const std::string& name) { return fresh_folder(kDir, name); }
 
-void put(const std::string& path, const std::string& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
+void put(const std::string& path, const std::string& bytes) { write_file(path, bytes); }
 
 struct RunResult {
     int code = 0;

@@ -18,6 +18,7 @@
 #include "host/files/settings_file.h"
 #include "host/files/settings_format.h"
 #include "tests/support/files.h"
+#include "tests/support/settings_session.h"
 #include "tests/support/virtual_clock_host.h"
 
 namespace {
@@ -26,20 +27,9 @@ namespace {
 // and all in one process at the same time.
 const std::string kDir = std::string(ZR_BINARY_DIR) + "/settings_keeping-" + std::to_string(getpid());
 
-std::string fresh_dir(const std::string& name) {
-    const std::string dir = kDir + "/" + name;
-    mkdir(kDir.c_str(), 0755);
-    std::system(("rm -rf '" + dir + "'").c_str());
-    mkdir(dir.c_str(), 0755);
-    return dir;
-}
+std::string fresh_dir(const std::string& name) { return fresh_folder(kDir, name); }
 
-void put(const std::string& path, const std::string& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
+void put(const std::string& path, const std::string& bytes) { write_file(path, bytes); }
 
 bool decodes(const std::string& path, StoredStores* out) {
     const std::string bytes = file_bytes(path);
@@ -68,22 +58,7 @@ int count_of(const std::vector<std::string>& told, const std::string& part) {
     return n;
 }
 
-struct SettingsKeeping : ::testing::Test {
-    VirtualClockHost host;
-    bool running = false;
-    void start(const std::string& dir, std::vector<ParamOverride> params = {}) {
-        HostOptions options;
-        options.link.local_port = 0;  // any free port
-        options.settings.keep = true;
-        options.settings.dir = dir;
-        options.params = params;
-        host.start(options);
-        running = true;
-    }
-    void finish() {
-        if (running) host.finish();
-        running = false;
-    }
+struct SettingsKeeping : SettingsSession {
     void TearDown() override {
         finish();
         std::system(("rm -rf '" + kDir + "'").c_str());

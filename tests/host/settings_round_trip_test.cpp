@@ -30,6 +30,7 @@
 #include "setup/installer_menu.h"
 #include "setup/startup_screen.h"
 #include "tests/support/files.h"
+#include "tests/support/settings_session.h"
 #include "tests/support/virtual_clock_host.h"
 #include "xpdr/xpdr_control.h"
 
@@ -81,23 +82,8 @@ Kept kept_now() {
     return k;
 }
 
-class SettingsRoundTrip : public ::testing::Test {
+class SettingsRoundTrip : public SettingsSession {
 protected:
-    VirtualClockHost host;
-    bool running = false;
-
-    void start(const std::string& dir) {
-        HostOptions options;
-        options.link.local_port = 0;  // any free port
-        options.settings.keep = true;
-        options.settings.dir = dir;
-        host.start(options);
-        running = true;
-    }
-    void finish() {
-        if (running) host.finish();
-        running = false;
-    }
     void TearDown() override {
         finish();
         std::system(("rm -rf '" + kDir + "'").c_str());

@@ -1,7 +1,12 @@
-// Small file helpers for tests: a file's bytes and a folder's names.
+// Small file helpers for tests: a file's bytes, a folder's names, a file
+// written whole and a fresh folder.
 #pragma once
 
 #include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <fstream>
 #include <sstream>
@@ -26,4 +31,21 @@ inline std::vector<std::string> folder_names(const std::string& dir) {
     }
     if (d) closedir(d);
     return names;
+}
+
+// Writes the bytes as the whole file.
+inline void write_file(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// base/name, empty: whatever an earlier run left there is removed.
+inline std::string fresh_folder(const std::string& base, const std::string& name) {
+    const std::string dir = base + "/" + name;
+    mkdir(base.c_str(), 0755);
+    std::system(("rm -rf '" + dir + "'").c_str());
+    mkdir(dir.c_str(), 0755);
+    return dir;
 }
