@@ -203,15 +203,7 @@ TEST(LinkBuild, DecimalYearOfTheBuildDate) {
 
 class LinkMessages : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_fake_link.clear();
-        param_load_defaults();
-        dev_init();
-        link_frame_reset_all();
-        link_messages_init();
-        link_receive_init();
-        report_decoder_init();
-    }
+    void SetUp() override { fake_link_start(); }
     static void receive(const Bytes& message) {
         g_fake_link.push(gdl90enc::frame(message));
         link_receive_task();

@@ -70,17 +70,7 @@ DocumentReport read_as_documented(const Bytes& m) {
 
 class RecordedTraffic : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_fake_link.clear();
-        param_load_defaults();
-        dev_init();
-        link_frame_reset_all();
-        link_messages_init();
-        link_receive_init();
-        link_status_init();
-        report_decoder_init();
-        adsb_decoder_init();
-    }
+    void SetUp() override { fake_link_start(); }
 };
 
 }  // namespace
