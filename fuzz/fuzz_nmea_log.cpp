@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         last_due = l.due_ms;
         last_end = l.offset + l.length;
         uint32_t ms = 0;
-        if (nmea_rmc_time_ms(text.data() + l.offset, l.length, &ms) && ms >= 86401000u)
+        NmeaStamp stamp = NmeaStamp::None;
+        if (nmea_time_stamp(text.data() + l.offset, l.length, &stamp, &ms)
+            && (ms >= 86401000u || stamp == NmeaStamp::None))
             __builtin_trap();
     }
     if (sum.lines != lines.size() || sum.sentences > sum.lines || sum.stamps > sum.sentences)

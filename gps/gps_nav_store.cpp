@@ -41,15 +41,38 @@ float wrap_direction(float deg)
     return wrap_positive(deg, 360);
 }
 
-// A direction received as true, made magnetic with the stored variation.
-float magnetic(float true_deg)
+// The variation that makes true directions magnetic: the input's own while it
+// is current, else the magnetic model's at the fix. False when neither is
+// known.
+bool variation_in_use(int32_t* var)
 {
-    return wrap_direction(true_deg - static_cast<float>(s_gps.nav.magvar));
+    const GpsNavStore& n = s_gps.nav;
+    if (n.count[GPS_MAGVAR] > 0) {
+        *var = n.magvar;
+        return true;
+    }
+    if (n.model_magvar_known) {
+        *var = n.model_magvar;
+        return true;
+    }
+    *var = 0;
+    return false;
+}
+
+// A stored direction made magnetic where it was received true and a
+// variation is known.
+float magnetic(float deg, bool is_true)
+{
+    int32_t var = 0;
+    if (is_true && variation_in_use(&var))
+        deg -= static_cast<float>(var);
+    return wrap_direction(deg);
 }
 
 void refresh(GpsGroup g)
 {
     s_gps.nav.count[g] = GPS_FRESH_TICKS;
+    s_gps.nav.has_value[g] = true;
     s_gps.nav.data_seen = true;
 }
 
@@ -57,7 +80,7 @@ void clear_value(GpsGroup g)
 {
     GpsNavStore& n = s_gps.nav;
     switch (g) {
-    case GPS_TRACK: n.track = 0; break;
+    case GPS_TRACK: n.track = 0.0f; break;
     case GPS_GROUND_SPEED: n.ground_speed = 0; break;
     case GPS_DISTANCE: n.distance = 0.0f; break;
     case GPS_XTK: n.xtk = 0.0f; break;
@@ -71,6 +94,7 @@ void clear_value(GpsGroup g)
     }
     n.count[g] = 0;
     n.valid[g] = false;
+    n.has_value[g] = false;
 }
 
 void set_value(GpsGroup g, const GpsUpdate& u)
@@ -79,22 +103,24 @@ void set_value(GpsGroup g, const GpsUpdate& u)
     const float v = u.item[g].value;
     switch (g) {
     case GPS_TRACK:
-        n.track = static_cast<int32_t>(u.directions_true ? wrap_direction(std::round(v - static_cast<float>(n.magvar))) : v);
+        n.track = v;
+        n.track_true = u.directions_true;
         break;
     case GPS_GROUND_SPEED: n.ground_speed = static_cast<int32_t>(v); break;
     case GPS_DISTANCE: n.distance = v; break;
     case GPS_XTK: n.xtk = v; break;
-    case GPS_DESIRED_TRACK: n.desired_track = u.directions_true ? magnetic(v) : v; break;
+    case GPS_DESIRED_TRACK:
+        n.desired_track = v;
+        n.desired_track_true = u.directions_true;
+        n.own_desired_track_count = GPS_FRESH_TICKS;
+        break;
     case GPS_WAYPOINT:
         std::memcpy(n.waypoint, u.waypoint, sizeof n.waypoint);
         n.waypoint[sizeof n.waypoint - 1] = '\0';
         break;
     case GPS_BEARING:
-        n.bearing = u.directions_true ? magnetic(v) : v;
-        if (u.bearing_feeds_desired_track && n.count[GPS_DESIRED_TRACK] <= 0) {
-            n.desired_track = n.bearing;
-            refresh(GPS_DESIRED_TRACK);
-        }
+        n.bearing = v;
+        n.bearing_true = u.directions_true;
         break;
     case GPS_MAGVAR: n.magvar = static_cast<int32_t>(v); break;
     case GPS_LATITUDE: n.latitude = v; break;
@@ -106,10 +132,32 @@ void set_value(GpsGroup g, const GpsUpdate& u)
 
 void apply_item(GpsGroup g, const GpsUpdate& u)
 {
-    if (u.item[g].action == GpsAction::Set)
-        set_value(g, u);
-    else if (u.item[g].action == GpsAction::Clear)
-        clear_value(g);
+    switch (u.item[g].action) {
+    case GpsAction::Set: set_value(g, u); break;
+    case GpsAction::Clear: clear_value(g); break;
+    case GpsAction::Hold:
+        if (s_gps.nav.has_value[g])
+            refresh(g);
+        break;
+    case GpsAction::Keep: break;
+    }
+}
+
+// The RMB bearing as the desired track while the navigator sends none of
+// its own: every RMB, so the course follows the route without waiting for a
+// countdown to run out.
+void bearing_as_desired_track(const GpsUpdate& u)
+{
+    GpsNavStore& n = s_gps.nav;
+    if (!u.bearing_feeds_desired_track || n.own_desired_track_count > 0)
+        return;
+    if (u.item[GPS_BEARING].action == GpsAction::Set) {
+        n.desired_track = n.bearing;
+        n.desired_track_true = n.bearing_true;
+        refresh(GPS_DESIRED_TRACK);
+    } else if (u.item[GPS_BEARING].action == GpsAction::Clear) {
+        clear_value(GPS_DESIRED_TRACK);
+    }
 }
 
 void handle_line(const SerialLine& line)
@@ -121,8 +169,12 @@ void handle_line(const SerialLine& line)
         return;
     }
     const NmeaResult r = nmea_sentence_decode(line.text, line.length, u);
-    if (r == NmeaResult::Rmc || r == NmeaResult::Rmb || r == NmeaResult::Rmh)
+    if (r == NmeaResult::BadChecksum || r == NmeaResult::CutShort) {
+        ++s_gps.nav.sentences_damaged;
+    } else if (r != NmeaResult::Other && r != NmeaResult::NotSentence) {
+        ++s_gps.nav.sentences_read;
         gps_nav_apply(u);
+    }
 }
 
 // Input mode 4: the transponder's own GPS, read through the device layer.
@@ -155,16 +207,27 @@ void take_transponder_fix()
 
 } // namespace
 
-void gps_nav_apply(const GpsUpdate& u)
+void gps_nav_apply(const GpsUpdate& given)
 {
-    // The variation first: the directions below are made magnetic with it.
-    apply_item(GPS_MAGVAR, u);
-    for (int g = 0; g < GPS_GROUP_COUNT; ++g) {
-        if (g != GPS_MAGVAR)
-            apply_item(static_cast<GpsGroup>(g), u);
+    GpsUpdate u = given;
+    if (u.needs_fix && gps_nav_fix_void()) {
+        // The receiver has just said it has no fix: its values without a
+        // validity of their own are void too.
+        for (GpsItem& item : u.item)
+            if (item.action != GpsAction::Keep)
+                item = GpsItem{GpsAction::Clear, 0.0f};
+        u.track_event = false;
     }
-    if (u.has_fix_status)
-        s_gps.nav.fix = u.fix;
+    for (int g = 0; g < GPS_GROUP_COUNT; ++g)
+        apply_item(static_cast<GpsGroup>(g), u);
+    bearing_as_desired_track(u);
+    GpsNavStore& n = s_gps.nav;
+    if (u.has_fix_status) {
+        n.fix = u.fix;
+        n.fix_status_count = GPS_FRESH_TICKS;
+    }
+    if (u.date.year != 0)
+        n.date = u.date;
     if (u.track_event)
         turn_since_fix_clear();
 }
@@ -176,26 +239,63 @@ void gps_nav_init()
 
 uint8_t gps_nav_serial_input() { return param_get_byte(PARAM_SERIAL_1); }
 
-float gps_nav_track_deg() { return wrap_direction(static_cast<float>(s_gps.nav.track)); }
+float gps_nav_track_deg()
+{
+    // Whole degrees, as the instrument keeps the track.
+    const GpsNavStore& n = s_gps.nav;
+    int32_t var = 0;
+    if (n.track_true && variation_in_use(&var))
+        return wrap_direction(std::round(n.track - static_cast<float>(var)));
+    return wrap_direction(std::round(n.track));
+}
 bool gps_nav_track_valid() { return s_gps.nav.valid[GPS_TRACK] && s_gps.nav.data_seen; }
-float gps_nav_true_track_deg() { return wrap_direction(static_cast<float>(s_gps.nav.track + s_gps.nav.magvar)); }
+float gps_nav_true_track_deg()
+{
+    const GpsNavStore& n = s_gps.nav;
+    int32_t var = 0;
+    if (!variation_in_use(&var))
+        return wrap_direction(std::round(n.track));
+    // The whole-degree magnetic track plus the variation, as the unit adds them.
+    const float whole = n.track_true ? wrap_direction(std::round(n.track - static_cast<float>(var))) : std::round(n.track);
+    return wrap_direction(whole + static_cast<float>(var));
+}
 bool gps_nav_track_magvar_valid()
 {
-    return s_gps.nav.valid[GPS_TRACK] && s_gps.nav.data_seen && s_gps.nav.valid[GPS_MAGVAR];
+    int32_t var = 0;
+    return gps_nav_track_valid() && variation_in_use(&var);
 }
 int32_t gps_nav_ground_speed_kt() { return s_gps.nav.ground_speed; }
 bool gps_nav_ground_speed_valid() { return s_gps.nav.valid[GPS_GROUND_SPEED] && s_gps.nav.data_seen; }
 float gps_nav_distance_nm() { return s_gps.nav.distance; }
 bool gps_nav_distance_valid() { return s_gps.nav.valid[GPS_DISTANCE] && s_gps.nav.data_seen; }
-float gps_nav_bearing_deg() { return wrap_direction(s_gps.nav.bearing); }
+float gps_nav_bearing_deg() { return magnetic(s_gps.nav.bearing, s_gps.nav.bearing_true); }
 bool gps_nav_bearing_valid() { return s_gps.nav.valid[GPS_BEARING] && s_gps.nav.data_seen; }
-float gps_nav_desired_track_deg() { return wrap_direction(s_gps.nav.desired_track); }
+float gps_nav_desired_track_deg() { return magnetic(s_gps.nav.desired_track, s_gps.nav.desired_track_true); }
 bool gps_nav_desired_track_valid() { return s_gps.nav.valid[GPS_DESIRED_TRACK] && s_gps.nav.data_seen; }
 float gps_nav_xtk_nm() { return s_gps.nav.xtk; }
 bool gps_nav_xtk_valid() { return s_gps.nav.valid[GPS_XTK] && s_gps.nav.data_seen; }
 const char* gps_nav_waypoint_id() { return s_gps.nav.waypoint; }
 bool gps_nav_waypoint_valid() { return s_gps.nav.valid[GPS_WAYPOINT] && s_gps.nav.data_seen; }
-int32_t gps_nav_magvar_deg() { return s_gps.nav.magvar; }
+int32_t gps_nav_magvar_deg()
+{
+    int32_t var = 0;
+    variation_in_use(&var);
+    return var;
+}
+bool gps_nav_directions_true()
+{
+    const GpsNavStore& n = s_gps.nav;
+    int32_t var = 0;
+    return (n.track_true || n.bearing_true || n.desired_track_true) && !variation_in_use(&var);
+}
+bool gps_nav_fix_void() { return s_gps.nav.fix_status_count > 0 && !s_gps.nav.fix; }
+uint32_t gps_nav_sentences_read() { return s_gps.nav.sentences_read; }
+uint32_t gps_nav_sentences_damaged() { return s_gps.nav.sentences_damaged; }
+bool gps_nav_date(GpsDate* date)
+{
+    *date = s_gps.nav.date;
+    return s_gps.nav.date.year != 0;
+}
 bool gps_nav_receiving() { return s_gps.nav.receiving; }
 bool gps_nav_position_valid() { return s_gps.nav.position_valid; }
 float gps_nav_latitude_deg() { return s_gps.nav.latitude; }
@@ -213,8 +313,21 @@ void gps_nav_tick()
     }
     if (n.receiving_count > 0)
         --n.receiving_count;
+    if (n.own_desired_track_count > 0)
+        --n.own_desired_track_count;
+    if (n.fix_status_count > 0)
+        --n.fix_status_count;
     n.receiving = n.receiving_count >= 1;
-    n.position_valid = n.count[GPS_LATITUDE] >= 1 && n.count[GPS_LONGITUDE] >= 1 && (n.fix || n.data_seen);
+    // Only a fix gives a position (void sentences clear it), so fresh
+    // coordinates are a valid position.
+    n.position_valid = n.count[GPS_LATITUDE] >= 1 && n.count[GPS_LONGITUDE] >= 1;
+}
+
+void gps_nav_model_variation_set(float deg)
+{
+    GpsNavStore& n = s_gps.nav;
+    n.model_magvar_known = std::isfinite(deg) && std::fabs(deg) <= 180.0f;
+    n.model_magvar = n.model_magvar_known ? static_cast<int32_t>(std::lround(deg)) : 0;
 }
 
 void gps_nav_set_input(int32_t nav_source, int32_t serial_1, int32_t serial_2)

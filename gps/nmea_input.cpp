@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -110,18 +111,71 @@ void position(GpsUpdate& u, GpsGroup g, const Field& value, const Field& hemisph
     set(u, g, static_cast<float>(deg));
 }
 
-void decode_rmc(const Field* f, GpsUpdate& u)
+// Clears what a void sentence would have set.
+void clear_all(GpsUpdate& u, std::initializer_list<GpsGroup> groups)
 {
-    u.has_fix_status = true;
-    u.fix = !(f[2].empty() || f[2].is("V"));
-    position(u, GPS_LATITUDE, f[3], f[4], 'N', 'S', 90.0);
-    position(u, GPS_LONGITUDE, f[5], f[6], 'E', 'W', 180.0);
+    for (GpsGroup g : groups)
+        clear(u, g);
+}
 
+// NMEA 2.3 mode indicator N: data not valid, whatever the status says.
+bool mode_void(const Field& mode)
+{
+    return mode.single() == 'N';
+}
+
+// Ground speed in knots, rounded to whole knots, 0..999.
+void speed_knots(GpsUpdate& u, const Field& f, double scale)
+{
     double speed = 0.0;
-    if (parse_number(f[7], speed) && speed >= 0.0 && std::round(speed) <= 999.0)
-        set(u, GPS_GROUND_SPEED, static_cast<float>(std::round(speed)));
+    if (parse_number(f, speed) && speed >= 0.0 && std::round(speed * scale) <= 999.0)
+        set(u, GPS_GROUND_SPEED, static_cast<float>(std::round(speed * scale)));
     else
         clear(u, GPS_GROUND_SPEED);
+}
+
+// The true track of a receiver with a fix. An empty field while the speed is
+// there is a receiver standing still: it keeps the last track it had.
+void true_track(GpsUpdate& u, const Field& track, bool speed_given)
+{
+    if (track.empty() && speed_given)
+        u.item[GPS_TRACK].action = GpsAction::Hold;
+    else
+        number_in(u, GPS_TRACK, track, 0.0, 360.0);
+    u.directions_true = true;
+    u.track_event = u.item[GPS_TRACK].action != GpsAction::Clear;
+}
+
+// Two decimal digits at text, or -1.
+int two_digits(const char* text)
+{
+    if (text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9')
+        return -1;
+    return (text[0] - '0') * 10 + (text[1] - '0');
+}
+
+void date_set(GpsUpdate& u, int year, int month, int day)
+{
+    if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1 || day > 31)
+        return;
+    u.date.year = static_cast<uint16_t>(year);
+    u.date.month = static_cast<uint8_t>(month);
+    u.date.day = static_cast<uint8_t>(day);
+}
+
+void decode_rmc(const Field* f, GpsUpdate& u)
+{
+    u.track_event = true; // every recommended-minimum sentence, with a fix or without
+    u.has_fix_status = true;
+    u.fix = !(f[2].empty() || f[2].is("V")) && !mode_void(f[12]);
+    if (!u.fix) {
+        // The variation is the receiver's model, not its fix: it stays.
+        clear_all(u, {GPS_LATITUDE, GPS_LONGITUDE, GPS_GROUND_SPEED, GPS_TRACK});
+        return;
+    }
+    position(u, GPS_LATITUDE, f[3], f[4], 'N', 'S', 90.0);
+    position(u, GPS_LONGITUDE, f[5], f[6], 'E', 'W', 180.0);
+    speed_knots(u, f[7], 1.0);
 
     double var = 0.0;
     const char side = f[11].single();
@@ -137,14 +191,80 @@ void decode_rmc(const Field* f, GpsUpdate& u)
         clear(u, GPS_MAGVAR);
     }
 
-    // The true track; the merge makes it magnetic with the variation above.
-    number_in(u, GPS_TRACK, f[8], 0.0, 360.0);
-    u.directions_true = true;
-    u.track_event = true; // every recommended-minimum sentence
+    // The true track; the store makes it magnetic.
+    true_track(u, f[8], !f[7].empty());
+    u.track_event = true;
+
+    // Date ddmmyy: years 80..99 are the 1900s.
+    if (f[9].length == 6) {
+        const int day = two_digits(f[9].text);
+        const int month = two_digits(f[9].text + 2);
+        const int yy = two_digits(f[9].text + 4);
+        if (day >= 0 && month >= 0 && yy >= 0)
+            date_set(u, yy >= 80 ? 1900 + yy : 2000 + yy, month, day);
+    }
+}
+
+void decode_gga(const Field* f, GpsUpdate& u)
+{
+    // Fix quality: 1 GPS, 2 differential, 3 PPS, 4 RTK fixed, 5 RTK float.
+    // 0 is no fix; 6 dead reckoning, 7 a position entered by hand and 8 a
+    // simulator are no satellite fix either.
+    const char q = f[6].single();
+    u.has_fix_status = true;
+    u.fix = q >= '1' && q <= '5';
+    if (!u.fix) {
+        clear_all(u, {GPS_LATITUDE, GPS_LONGITUDE});
+        return;
+    }
+    position(u, GPS_LATITUDE, f[2], f[3], 'N', 'S', 90.0);
+    position(u, GPS_LONGITUDE, f[4], f[5], 'E', 'W', 180.0);
+}
+
+void decode_gll(const Field* f, GpsUpdate& u)
+{
+    u.has_fix_status = true;
+    u.fix = f[6].is("A") && !mode_void(f[7]);
+    if (!u.fix) {
+        clear_all(u, {GPS_LATITUDE, GPS_LONGITUDE});
+        return;
+    }
+    position(u, GPS_LATITUDE, f[1], f[2], 'N', 'S', 90.0);
+    position(u, GPS_LONGITUDE, f[3], f[4], 'E', 'W', 180.0);
+}
+
+void decode_vtg(const Field* f, GpsUpdate& u)
+{
+    // VTG carries no status; its NMEA 2.3 mode indicator may say void.
+    // Without one it stands with the fix the other sentences report.
+    if (mode_void(f[9])) {
+        clear_all(u, {GPS_TRACK, GPS_GROUND_SPEED});
+        return;
+    }
+    u.needs_fix = f[9].empty();
+    // Knots, or else kilometres an hour.
+    if (!f[5].empty() || f[7].empty())
+        speed_knots(u, f[5], 1.0);
+    else
+        speed_knots(u, f[7], 1.0 / 1.852);
+    true_track(u, f[1], u.item[GPS_GROUND_SPEED].action == GpsAction::Set);
+}
+
+void decode_zda(const Field* f, GpsUpdate& u)
+{
+    double day = 0.0, month = 0.0, year = 0.0;
+    if (parse_number(f[2], day) && parse_number(f[3], month) && parse_number(f[4], year))
+        date_set(u, static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
 }
 
 void decode_rmb(const Field* f, GpsUpdate& u)
 {
+    // Status V (or mode N) is the navigator's "data void": no route values.
+    if (f[1].is("V") || mode_void(f[14])) {
+        clear_all(u, {GPS_WAYPOINT, GPS_DISTANCE, GPS_XTK, GPS_BEARING});
+        u.bearing_feeds_desired_track = true;
+        return;
+    }
     // Destination identifier: up to 5 letters, digits or blanks.
     size_t n = 0;
     while (n < 5 && n < f[5].length) {
@@ -181,6 +301,53 @@ void decode_rmh(const Field* f, GpsUpdate& u)
     u.directions_true = true;
 }
 
+// The talkers of satellite receivers and integrated navigation systems.
+bool gnss_talker(const char* t)
+{
+    static constexpr const char* TALKERS[] = {"GP", "GN", "GL", "GA", "GB", "BD", "GQ", "QZ", "GI", "IN"};
+    for (const char* k : TALKERS)
+        if (t[0] == k[0] && t[1] == k[1])
+            return true;
+    return false;
+}
+
+bool talker_letters(const char* t)
+{
+    return t[0] >= 'A' && t[0] <= 'Z' && t[1] >= 'A' && t[1] <= 'Z';
+}
+
+struct SentenceKind {
+    const char* name;       // the three letters after the talker
+    bool any_talker;        // RMB: a navigator, whatever it calls itself
+    NmeaResult result;
+    void (*decode)(const Field*, GpsUpdate&);
+    size_t last_field;      // the last field the store reads (a cut-off line stops before it)
+};
+
+constexpr SentenceKind KINDS[] = {
+    {"RMC", false, NmeaResult::Rmc, decode_rmc, 8},   // to the true track
+    {"GGA", false, NmeaResult::Gga, decode_gga, 6},   // to the fix quality
+    {"GLL", false, NmeaResult::Gll, decode_gll, 6},   // to the status
+    {"VTG", false, NmeaResult::Vtg, decode_vtg, 5},   // to the speed in knots
+    {"ZDA", false, NmeaResult::Zda, decode_zda, 4},   // to the year
+    {"RMB", true, NmeaResult::Rmb, decode_rmb, 11},   // to the bearing
+};
+constexpr size_t RMH_LAST_FIELD = 7;                   // the desired track
+
+const SentenceKind* kind_of(const char* name, size_t length)
+{
+    if (length != 5)
+        return nullptr;
+    for (const SentenceKind& k : KINDS) {
+        if (std::memcmp(name + 2, k.name, 3) != 0)
+            continue;
+        if (k.any_talker ? talker_letters(name) : gnss_talker(name))
+            return &k;
+        return nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 NmeaChecksum nmea_checksum_check(const char* line, size_t length, size_t* body_end)
@@ -213,7 +380,8 @@ NmeaResult nmea_sentence_decode(const char* line, size_t length, GpsUpdate& u)
 
     // Body between '$' and '*' (or the end), and the checksum when given.
     size_t end = length;
-    if (nmea_checksum_check(line, length, &end) == NmeaChecksum::Mismatch)
+    const NmeaChecksum checksum = nmea_checksum_check(line, length, &end);
+    if (checksum == NmeaChecksum::Mismatch)
         return NmeaResult::BadChecksum;
 
     // Split into fields; missing trailing fields read as empty.
@@ -229,17 +397,25 @@ NmeaResult nmea_sentence_decode(const char* line, size_t length, GpsUpdate& u)
         }
     }
 
-    if (fields[0].is("GPRMC")) {
-        decode_rmc(fields, u);
-        return NmeaResult::Rmc;
-    }
-    if (fields[0].is("GPRMB")) {
-        decode_rmb(fields, u);
-        return NmeaResult::Rmb;
-    }
+    // Without a checksum only the field count tells a whole sentence from
+    // one cut off by noise or an overrun.
+    const auto cut_short = [&](size_t last_field) { return checksum == NmeaChecksum::Absent && count <= last_field; };
     if (fields[0].is("PGRMH")) {
+        if (cut_short(RMH_LAST_FIELD))
+            return NmeaResult::CutShort;
         decode_rmh(fields, u);
         return NmeaResult::Rmh;
     }
-    return NmeaResult::Other;
+    const SentenceKind* kind = kind_of(fields[0].text, fields[0].length);
+    if (kind == nullptr)
+        return NmeaResult::Other;
+    if (cut_short(kind->last_field))
+        return NmeaResult::CutShort;
+    kind->decode(fields, u);
+    return kind->result;
+}
+
+bool nmea_sentence_read(const char* name, size_t length)
+{
+    return (length == 5 && std::memcmp(name, "PGRMH", 5) == 0) || kind_of(name, length) != nullptr;
 }

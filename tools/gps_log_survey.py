@@ -12,8 +12,9 @@ data the receiver marked void is shown as valid:
               (position, track, ground speed) at some time
   trk+gs      that replay shows a track and a ground speed at some time
   void shown  a replay of only the log's void-marked sentences (RMC or GLL
-              status V or mode N, GGA quality 0 or 6 to 8, VTG mode N, RMB
-              status V) prints a position or shows a value
+              status V or mode N, GGA quality 0 or 6 to 8, VTG mode N or,
+              without a mode, after one of those, RMB status V) prints a
+              position or shows a value
 
 What the receiver sent is read from the log by this tool itself, not by the
 instrument: sentences with a correct checksum (or none) from the GNSS talkers
@@ -80,6 +81,7 @@ def read_log(path):
         if m and r['name'] == os.path.basename(path):
             r['name'] = m.group(1).strip()[:40]
     has_fix = False
+    fix_now = None  # the receiver's last word on its fix, in the order of the log
     vtg = []  # (speed present, track present) of VTG sentences not marked void
     for line in lines:
         f = sentence_fields(line)
@@ -93,6 +95,7 @@ def read_log(path):
         if kind == 'RMC':
             void = field(f, 2) != 'A' or field(f, 12) == 'N'
             data = field(f, 3) or field(f, 7) or field(f, 8)
+            fix_now = not void
             if void and data:
                 r['void_lines'].append(line)
             elif not void and field(f, 3):
@@ -101,19 +104,23 @@ def read_log(path):
                 r['track'] |= bool(field(f, 8))
         elif kind == 'GGA':
             # Quality 0 no fix, 6 dead reckoning, 7 entered by hand, 8 a simulator.
-            if field(f, 6) in ('', '0', '6', '7', '8'):
+            fix_now = field(f, 6) not in ('', '0', '6', '7', '8')
+            if not fix_now:
                 if field(f, 2):
                     r['void_lines'].append(line)
             elif field(f, 2):
                 has_fix = True
         elif kind == 'GLL':
             void = field(f, 6) != 'A' or field(f, 7) == 'N'
+            fix_now = not void
             if void and field(f, 1):
                 r['void_lines'].append(line)
             elif not void and field(f, 1):
                 has_fix = True
         elif kind == 'VTG':
-            if field(f, 9) == 'N':
+            # Without the mode indicator a VTG stands with the fix the
+            # receiver last reported.
+            if field(f, 9) == 'N' or (field(f, 9) == '' and fix_now is False):
                 if field(f, 1) or field(f, 5):
                     r['void_lines'].append(line)
             else:

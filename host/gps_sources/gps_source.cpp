@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "device/param_store.h"
 #include "gps/gps_nav_store.h"
+#include "gps/nmea_input.h"
 #include "host/files/decimal_text.h"
 #include "host/gps_sources/flight_nmea.h"
 #include "host/gps_sources/gps_byte_sink.h"
@@ -27,6 +30,11 @@ const char* const SERIAL_1_NAMES[] = {"NONE", "AV 9600", "NMEA 4800", "NMEA 9600
 // A position report waits for this many seconds without one before it says
 // what may be wrong.
 constexpr int32_t NO_POSITION_HINT_S = 6;
+constexpr size_t UNREAD_NAMES_SHOWN = 4;
+
+// The kinds of sentence that carry a position, a track or a route: when they
+// arrive under a name the instrument does not read, the hint names them.
+constexpr const char* NAVIGATION_KINDS[] = {"RMC", "GGA", "GLL", "VTG", "GNS", "RMA", "RMB"};
 
 struct GpsSource {
     GpsSourceKind kind = GpsSourceKind::None;
@@ -43,11 +51,12 @@ struct GpsSource {
     bool position_valid = false;
     int32_t seconds_with_data = 0;
     bool hint_given = false;
-    // The last bytes seen, for the talker of recommended-minimum sentences.
+    // The last bytes seen, for the names of the sentences that arrive.
     char recent[7] = {};
-    bool other_talker_rmc = false;
-    bool gps_talker_rmc = false;
-    char other_talker[3] = {};
+    // Navigation sentences that arrive but are not read ("ECGLL", "GPGNS"),
+    // the first few of them, for the hint.
+    std::array<std::array<char, 6>, UNREAD_NAMES_SHOWN> unread{};
+    size_t unread_count = 0;
 };
 
 GpsSource s_src;
@@ -73,23 +82,34 @@ void queue_push(const uint8_t* bytes, size_t n) {
     }
 }
 
-// Notes which talkers send recommended-minimum sentences ("$ttRMC,"): the
-// instrument reads the GPS talker's only, and a receiver that sends them as
-// "$GNRMC" (several constellations) gives it nothing.
-void watch_talkers(const uint8_t* bytes, size_t n) {
+// Notes the navigation sentences that arrive under a name the instrument
+// does not read ("$ECGLL" from a sounder's chart plotter, "$GPGNS").
+void watch_sentences(const uint8_t* bytes, size_t n) {
     char* r = s_src.recent;
     for (size_t i = 0; i < n; ++i) {
         std::memmove(r, r + 1, sizeof s_src.recent - 1);
         r[sizeof s_src.recent - 1] = static_cast<char>(bytes[i]);
-        if (r[0] != '$' || std::memcmp(r + 3, "RMC,", 4) != 0) continue;
-        if (r[1] == 'G' && r[2] == 'P') {
-            s_src.gps_talker_rmc = true;
-        } else {
-            s_src.other_talker_rmc = true;
-            s_src.other_talker[0] = r[1];
-            s_src.other_talker[1] = r[2];
-        }
+        if (r[0] != '$' || r[6] != ',' || nmea_sentence_read(r + 1, 5)) continue;
+        const bool navigation = std::any_of(std::begin(NAVIGATION_KINDS), std::end(NAVIGATION_KINDS),
+                                            [r](const char* k) { return std::memcmp(r + 3, k, 3) == 0; });
+        if (!navigation || s_src.unread_count == s_src.unread.size()) continue;
+        std::array<char, 6> name{};
+        std::memcpy(name.data(), r + 1, 5);
+        const auto end = s_src.unread.begin() + static_cast<std::ptrdiff_t>(s_src.unread_count);
+        if (std::find(s_src.unread.begin(), end, name) == end) s_src.unread[s_src.unread_count++] = name;
     }
+}
+
+// What the status line says of the values beside a position: the speed and
+// the track, or that there are none.
+void values_text(char* out, size_t size) {
+    char speed[24] = "no ground speed";
+    if (gps_nav_ground_speed_valid()) std::snprintf(speed, sizeof speed, "%d kt", gps_nav_ground_speed_kt());
+    char track[24] = "no track";
+    if (gps_nav_track_valid())
+        std::snprintf(track, sizeof track, "track %03.0f %c", static_cast<double>(gps_nav_track_deg()),
+                      gps_nav_directions_true() ? 'T' : 'M');
+    std::snprintf(out, size, "%s, %s", speed, track);
 }
 
 bool parse_gpsd(const std::string& value, GpsSourceSettings* out, std::string* error) {
@@ -252,7 +272,7 @@ void gps_source_poll(uint64_t now_ms) {
         recorder_gps_bytes(sink.data, sink.used);
     }
     s_src.bytes_in += sink.used;
-    watch_talkers(sink.data, sink.used);
+    watch_sentences(sink.data, sink.used);
     if (serial_gps_mode(gps_nav_input_mode())) {
         queue_push(sink.data, sink.used);
     } else {
@@ -267,14 +287,17 @@ void gps_source_second_tick(uint64_t now_ms) {
     if (valid && !s_src.position_valid) {
         const float lat = gps_nav_latitude_deg();
         const float lon = gps_nav_longitude_deg();
-        std::snprintf(text, sizeof text, "GPS: %s %.5f %c %.5f %c, %d kt, track %03.0f M",
+        char values[64];
+        values_text(values, sizeof values);
+        std::snprintf(text, sizeof text, "GPS: %s %.5f %c %.5f %c, %s",
                       s_src.position_reported ? "position again:" : "position", std::fabs(lat), lat < 0 ? 'S' : 'N',
-                      std::fabs(lon), lon < 0 ? 'W' : 'E', gps_nav_ground_speed_kt(),
-                      static_cast<double>(gps_nav_track_deg()));
+                      std::fabs(lon), lon < 0 ? 'W' : 'E', values);
         status_line_post(text, now_ms);
         s_src.position_reported = true;
     } else if (!valid && s_src.position_valid) {
-        status_line_post("GPS: no valid position any more", now_ms);
+        status_line_post(gps_nav_fix_void() ? "GPS: no valid position any more (the receiver reports no fix)"
+                                            : "GPS: no valid position any more",
+                         now_ms);
     }
     s_src.position_valid = valid;
 
@@ -282,13 +305,24 @@ void gps_source_second_tick(uint64_t now_ms) {
     if (gps_nav_receiving() && !valid && !s_src.position_reported) {
         if (++s_src.seconds_with_data >= NO_POSITION_HINT_S && !s_src.hint_given) {
             s_src.hint_given = true;
-            if (s_src.other_talker_rmc && !s_src.gps_talker_rmc) {
+            if (gps_nav_fix_void()) {
                 std::snprintf(text, sizeof text,
-                              "GPS: data arrives, but as $%sRMC; the instrument reads $GPRMC, $GPRMB and $PGRMH",
-                              s_src.other_talker);
+                              "GPS: data arrives, but the receiver reports no fix yet (it marks its sentences void)");
+            } else if (s_src.unread_count > 0) {
+                std::string names;
+                for (size_t i = 0; i < s_src.unread_count; ++i)
+                    names += std::string(i == 0 ? "$" : ", $") + s_src.unread[i].data();
+                std::snprintf(text, sizeof text,
+                              "GPS: data arrives, but as %s, which the instrument does not read; it reads RMC, GGA, "
+                              "GLL, VTG and ZDA of satellite receivers, RMB and $PGRMH",
+                              names.c_str());
+            } else if (gps_nav_sentences_damaged() > 0 && gps_nav_sentences_read() == 0) {
+                std::snprintf(text, sizeof text,
+                              "GPS: data arrives, but every sentence is damaged (wrong checksums: the wrong baud "
+                              "rate?)");
             } else {
                 std::snprintf(text, sizeof text,
-                              "GPS: data arrives, but no position yet (no fix, or no $GPRMC sentences)");
+                              "GPS: data arrives, but no position yet (no RMC, GGA or GLL sentences with one)");
             }
             status_line_post(text, now_ms);
         }

@@ -1,5 +1,6 @@
 #include "host/gps_sources/nmea_replay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -41,20 +42,43 @@ bool checksum_ok(const char* line, size_t length, size_t* body) {
     return nmea_checksum_check(line, length, body) == NmeaChecksum::Match;
 }
 
-// The time of day of a recommended-minimum sentence whose checksum has been
-// found correct, body characters long up to its '*'.
-bool rmc_time_of_body(const char* line, size_t body, uint32_t* ms_of_day) {
-    // "$ttRMC," then hhmmss, optionally ".f" fractions, then ','.
-    if (body < 7 + 6 || std::memcmp(line + 3, "RMC,", 4) != 0) return false;
-    const char* t = line + 7;
+// The sentences that carry a UTC time of day, in the order a log's pace is
+// taken from them, with the field that holds it.
+struct StampField {
+    const char* kind;
+    NmeaStamp stamp;
+    int field;
+};
+constexpr StampField STAMP_FIELDS[] = {
+    {"RMC", NmeaStamp::Rmc, 1},
+    {"GGA", NmeaStamp::Gga, 1},
+    {"GLL", NmeaStamp::Gll, 5},
+    {"ZDA", NmeaStamp::Zda, 1},
+};
+
+// The time of day of a sentence whose checksum has been found correct, body
+// characters long up to its '*': hhmmss, optionally ".f" fractions, then ','
+// or the end.
+bool time_of_body(const char* line, size_t body, NmeaStamp* stamp, uint32_t* ms_of_day) {
+    if (body < 7 || line[6] != ',') return false;
+    const StampField* sf = nullptr;
+    for (const StampField& f : STAMP_FIELDS)
+        if (std::memcmp(line + 3, f.kind, 3) == 0) sf = &f;
+    if (sf == nullptr) return false;
+    const char* p = line + 6;
     const char* end = line + body;
-    if (!digits(t, 6)) return false;
-    const uint32_t h = static_cast<uint32_t>((t[0] - '0') * 10 + (t[1] - '0'));
-    const uint32_t m = static_cast<uint32_t>((t[2] - '0') * 10 + (t[3] - '0'));
-    const uint32_t s = static_cast<uint32_t>((t[4] - '0') * 10 + (t[5] - '0'));
+    for (int field = 0; field < sf->field; ++field) {
+        p = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
+        if (p == nullptr) return false;
+        ++p;
+    }
+    if (end - p < 6 || !digits(p, 6)) return false;
+    const uint32_t h = static_cast<uint32_t>((p[0] - '0') * 10 + (p[1] - '0'));
+    const uint32_t m = static_cast<uint32_t>((p[2] - '0') * 10 + (p[3] - '0'));
+    const uint32_t s = static_cast<uint32_t>((p[4] - '0') * 10 + (p[5] - '0'));
     if (h > 23 || m > 59 || s > 60) return false;  // 60: a leap second
     uint32_t ms = 0;
-    const char* p = t + 6;
+    p += 6;
     if (p < end && *p == '.') {
         ++p;
         uint32_t scale = 100;
@@ -63,7 +87,8 @@ bool rmc_time_of_body(const char* line, size_t body, uint32_t* ms_of_day) {
             scale /= 10;
         }
     }
-    if (p >= end || *p != ',') return false;
+    if (p < end && *p != ',') return false;
+    *stamp = sf->stamp;
     *ms_of_day = ((h * 60 + m) * 60 + s) * 1000 + ms;
     return true;
 }
@@ -87,17 +112,21 @@ const char* file_name(const std::string& path) {
 
 }  // namespace
 
-bool nmea_rmc_time_ms(const char* line, size_t length, uint32_t* ms_of_day) {
+bool nmea_time_stamp(const char* line, size_t length, NmeaStamp* stamp, uint32_t* ms_of_day) {
     size_t body = 0;
-    return checksum_ok(line, length, &body) && rmc_time_of_body(line, body, ms_of_day);
+    return checksum_ok(line, length, &body) && time_of_body(line, body, stamp, ms_of_day);
 }
 
 bool nmea_log_schedule(std::string_view text, std::vector<NmeaLogLine>* lines, NmeaLogSummary* summary) {
     lines->clear();
     *summary = NmeaLogSummary{};
-    uint64_t now = 0;
-    bool stamped = false;
-    uint32_t last_stamp = 0;
+    // Each line once: its place, and its time stamp if it has one.
+    struct Stamped {
+        NmeaStamp stamp = NmeaStamp::None;
+        uint32_t ms = 0;
+    };
+    std::vector<Stamped> stamps;
+    size_t kinds[static_cast<size_t>(NmeaStamp::Zda) + 1] = {};
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -113,29 +142,65 @@ bool nmea_log_schedule(std::string_view text, std::vector<NmeaLogLine>* lines, N
             continue;
         }
         if (lines->size() >= NMEA_LOG_MAX_LINES) return false;
-
-        uint32_t stamp = 0;
+        Stamped st;
         size_t body = 0;
-        const bool sentence = checksum_ok(line, length, &body);
-        if (sentence) ++summary->sentences;
-        if (sentence && rmc_time_of_body(line, body, &stamp)) {
-            if (stamped) {
-                int64_t step = static_cast<int64_t>(stamp) - static_cast<int64_t>(last_stamp);
-                if (step < -static_cast<int64_t>(DAY_MS) / 2) step += DAY_MS;  // over midnight
-                if (step < 0 || step > static_cast<int64_t>(NMEA_LOG_MAX_GAP_MS)) step = 1000;
-                now += static_cast<uint64_t>(step);
-            }
-            stamped = true;
-            last_stamp = stamp;
-            ++summary->stamps;
+        if (checksum_ok(line, length, &body)) {
+            ++summary->sentences;
+            if (time_of_body(line, body, &st.stamp, &st.ms)) ++kinds[static_cast<size_t>(st.stamp)];
         }
-        lines->push_back(NmeaLogLine{static_cast<uint32_t>(offset), static_cast<uint32_t>(length), now});
-    }
-    if (!stamped) {
-        // No time stamps at all: one line a second.
-        for (size_t i = 0; i < lines->size(); ++i) (*lines)[i].due_ms = i * UNSTAMPED_STEP_MS;
+        lines->push_back(NmeaLogLine{static_cast<uint32_t>(offset), static_cast<uint32_t>(length), 0});
+        stamps.push_back(st);
     }
     summary->lines = lines->size();
+
+    // The pace comes from the RMC times, else from those of GGA, GLL and ZDA
+    // together (a receiver without RMC that sends ZDA through a time without
+    // a fix, and GGA times only with one).
+    const bool rmc = kinds[static_cast<size_t>(NmeaStamp::Rmc)] > 0;
+    const bool others = kinds[static_cast<size_t>(NmeaStamp::Gga)] + kinds[static_cast<size_t>(NmeaStamp::Gll)] +
+                            kinds[static_cast<size_t>(NmeaStamp::Zda)] > 0;
+    summary->pace = rmc ? NmeaPace::Rmc : others ? NmeaPace::Others : NmeaPace::None;
+    if (summary->pace == NmeaPace::None) {
+        // No time stamps at all: one line a second.
+        for (size_t i = 0; i < lines->size(); ++i) (*lines)[i].due_ms = i * UNSTAMPED_STEP_MS;
+        summary->duration_ms = lines->empty() ? 0 : lines->back().due_ms;
+        return true;
+    }
+    const auto pacing = [rmc](NmeaStamp st) { return rmc ? st == NmeaStamp::Rmc : st != NmeaStamp::None; };
+
+    uint64_t now = 0;      // the replay's clock at the last pacing stamp
+    uint64_t due = 0;      // lines never fall due before the one in front of them
+    bool stamped = false;
+    uint32_t last_stamp = 0;
+    for (size_t i = 0; i < lines->size(); ++i) {
+        const Stamped& st = stamps[i];
+        if (pacing(st.stamp)) {
+            int64_t step = 0;
+            if (stamped) {
+                step = static_cast<int64_t>(st.ms) - static_cast<int64_t>(last_stamp);
+                if (step < -static_cast<int64_t>(DAY_MS) / 2) step += DAY_MS;  // over midnight
+            }
+            if (stamped && step > -static_cast<int64_t>(UNSTAMPED_STEP_MS) && step < 0) {
+                // A little behind the last one: another sentence of the same
+                // epoch, its time written less finely. No step.
+            } else {
+                if (step < 0 || step > static_cast<int64_t>(NMEA_LOG_MAX_GAP_MS)) step = 1000;
+                if (stamped) now += static_cast<uint64_t>(step);
+                last_stamp = st.ms;
+            }
+            stamped = true;
+            ++summary->stamps;
+            due = std::max(due, now);
+        } else if (st.stamp != NmeaStamp::None && stamped) {
+            // A sentence of the next epoch sent before the pacing one (a GGA
+            // before its RMC) is due at its own time, not a second early.
+            int64_t ahead = static_cast<int64_t>(st.ms) - static_cast<int64_t>(last_stamp);
+            if (ahead < -static_cast<int64_t>(DAY_MS) / 2) ahead += DAY_MS;
+            if (ahead > 0 && ahead <= static_cast<int64_t>(NMEA_LOG_EPOCH_AHEAD_MS))
+                due = std::max(due, now + static_cast<uint64_t>(ahead));
+        }
+        (*lines)[i].due_ms = due;
+    }
     summary->duration_ms = lines->empty() ? 0 : lines->back().due_ms;
     return true;
 }
@@ -174,9 +239,10 @@ void nmea_replay_start(uint64_t now_ms) {
     const NmeaLogSummary& sum = s_replay.summary;
     char text[STATUS_TEXT_MAX + 1];
     const size_t others = sum.lines - sum.sentences;
+    static const char* const PACE[] = {", one line a second (no time stamps)", "",
+                                       " at the pace of its GGA, GLL and ZDA times (no RMC)"};
     std::snprintf(text, sizeof text, "GPS: replaying %s: %zu sentences over %s%s", file_name(s_replay.path),
-                  sum.sentences, duration_text(sum.duration_ms).c_str(),
-                  sum.stamps == 0 ? ", one a second (no RMC time stamps)" : "");
+                  sum.sentences, duration_text(sum.duration_ms).c_str(), PACE[static_cast<size_t>(sum.pace)]);
     status_line_post(text, now_ms);
     if (others > 0 || sum.too_long > 0) {
         // What the replay does with lines a receiver would not send.

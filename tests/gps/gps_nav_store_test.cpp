@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -175,19 +176,147 @@ TEST_F(GpsNavStoreTest, NmeaCaptureWithAnActiveRoute)
     EXPECT_NEAR(gps_nav_desired_track_deg(), 337.0f, 1e-4f);
 }
 
-TEST_F(GpsNavStoreTest, RmcWithStatusVStoresTheValuesButNoFix)
+// Void data is no data: the CH-4711 loses its fix and goes on sending its
+// dead-reckoned positions as $GPRMC status V mode N (and GGA quality 0).
+// What the fix gave is cleared at once, and nothing of the void sentences
+// becomes valid, however long they come.
+TEST_F(GpsNavStoreTest, VoidSentencesClearTheFixAndGiveNothing)
 {
     nmea_mode();
-    feed("$GPRMC,125106,V,3854.5087,N,07726.4523,W,0.0,0.0,241011,10.5,W,S*28\r\n");
+    feed("$GNGGA,135657.997,5543.0328,N,03724.7204,E,1,06,01.8,165.6,M,14.6,M,,*73\r\n"
+         "$GNRMC,135657.997,A,5543.0328,N,03724.7204,E,00.79,159.0,051209,,,A*75\r\n");
     gps_nav_tick();
-    EXPECT_FALSE(gps_nav_snapshot().fix);
-    EXPECT_NEAR(gps_nav_latitude_deg(), 38.908478f, 1e-5f);
-    EXPECT_NEAR(gps_nav_longitude_deg(), -77.440872f, 1e-5f);
-    EXPECT_TRUE(gps_nav_track_valid());
-    EXPECT_EQ(gps_nav_track_deg(), 11.0f);  // 0 true, variation 11 west
+    ASSERT_TRUE(gps_nav_position_valid());
+    ASSERT_TRUE(gps_nav_track_valid() && gps_nav_ground_speed_valid());
+    EXPECT_FALSE(gps_nav_fix_void());
+    for (int second = 0; second < 8; ++second) {
+        feed("$GPGGA,135658.997,5543.0326,N,03724.7205,E,0,,,165.6,M,14.6,M,,*7D\r\n"
+             "$GPRMC,135658.997,V,5543.0326,N,03724.7205,E,00.79,159.0,051209,,,N*73\r\n");
+        EXPECT_FALSE(gps_nav_track_valid()) << second;
+        gps_nav_tick();
+        EXPECT_FALSE(gps_nav_position_valid()) << second;
+        EXPECT_FALSE(gps_nav_track_valid()) << second;
+        EXPECT_FALSE(gps_nav_ground_speed_valid()) << second;
+        EXPECT_TRUE(gps_nav_fix_void()) << second;
+    }
+    EXPECT_EQ(gps_nav_latitude_deg(), 0.0f);
+
+    // A VTG without a mode indicator has no validity of its own: the TN-200
+    // without a fix sends a speed of 0 in it, right after its void RMC.
+    feed("$GPRMC,000452.981,V,36000.0000,N,72000.0000,E,0.000000,,190120,,*32\r\n"
+         "$GPVTG,,T,,M,0.000000,N,0.000000,K*4E\r\n");
+    gps_nav_tick();
+    EXPECT_FALSE(gps_nav_ground_speed_valid());
+    // With a fix the same sentence counts.
+    feed("$GNRMC,135657.997,A,5543.0328,N,03724.7204,E,00.79,159.0,051209,,,A*75\r\n"
+         "$GPVTG,,T,,M,0.000000,N,0.000000,K*4E\r\n");
+    gps_nav_tick();
     EXPECT_TRUE(gps_nav_ground_speed_valid());
-    // The position counts as valid through data seen.
+    EXPECT_EQ(gps_nav_ground_speed_kt(), 0);
+    EXPECT_TRUE(gps_nav_track_valid());  // held: standing still
+}
+
+// A receiver standing still sends its speed and no track: the last track it
+// had stays (and stays valid), none before the first.
+TEST_F(GpsNavStoreTest, StandingStillKeepsTheLastTrack)
+{
+    nmea_mode();
+    // The u-blox ZED-F9P, standing still from the start: position and a
+    // ground speed of 0, no track.
+    for (int second = 0; second < 3; ++second) {
+        feed("$GNRMC,003956.00,A,4552.65403,S,17030.00668,E,0.025,,120419,,,A,V*07\r\n"
+             "$GNVTG,,T,,M,0.025,N,0.045,K,A*3B\r\n");
+        gps_nav_tick();
+    }
     EXPECT_TRUE(gps_nav_position_valid());
+    EXPECT_TRUE(gps_nav_ground_speed_valid());
+    EXPECT_EQ(gps_nav_ground_speed_kt(), 0);
+    EXPECT_FALSE(gps_nav_track_valid());
+
+    // Moving on 129.5 true, then stopping for longer than a track stays fresh.
+    feed("$GLRMC,135654.997,A,5543.0328,N,03724.7197,E,00.00,129.5,051209,,,A*71\r\n");
+    for (int second = 0; second < 10; ++second) {
+        feed("$GNRMC,003956.00,A,4552.65403,S,17030.00668,E,0.025,,120419,,,A,V*07\r\n");
+        gps_nav_tick();
+        EXPECT_TRUE(gps_nav_track_valid()) << second;
+        EXPECT_EQ(gps_nav_true_track_deg(), 130.0f) << second;
+    }
+    // A fix lost clears it: after it the track is unknown again.
+    feed("$GPRMC,000416.984,V,36000.0000,N,72000.0000,E,0.000000,,260120,,*3B\r\n"
+         "$GNRMC,003956.00,A,4552.65403,S,17030.00668,E,0.025,,120419,,,A,V*07\r\n");
+    gps_nav_tick();
+    EXPECT_FALSE(gps_nav_track_valid());
+    EXPECT_TRUE(gps_nav_position_valid());
+}
+
+// Directions arrive true; the store gives them magnetic with the input's
+// variation while it is current, else the magnetic model's at the fix, else
+// true, and says so.
+TEST_F(GpsNavStoreTest, MagneticValuesFromTheInputOrTheModel)
+{
+    nmea_mode();
+    // The BU-353-S4 at Hamilton, New Zealand, sends no variation.
+    feed("$GPRMC,030719.000,A,3747.0873,S,17518.8938,E,0.69,181.39,311214,,,A*7D\r\n"
+         "$GPRMB,A,0.66,L,003,004,4917.24,N,12309.57,W,001.3,052.5,000.5,V\r\n");
+    gps_nav_tick();
+    EXPECT_EQ(gps_nav_track_deg(), 181.0f);
+    EXPECT_TRUE(gps_nav_directions_true());
+    EXPECT_FALSE(gps_nav_track_magvar_valid());
+    GpsDate d;
+    ASSERT_TRUE(gps_nav_date(&d));
+    EXPECT_EQ(d.year, 2014);
+
+    gps_nav_model_variation_set(20.4f);
+    EXPECT_EQ(gps_nav_track_deg(), 161.0f);
+    EXPECT_NEAR(gps_nav_bearing_deg(), 32.5f, 1e-4f);
+    EXPECT_NEAR(gps_nav_desired_track_deg(), 32.5f, 1e-4f);
+    EXPECT_EQ(gps_nav_true_track_deg(), 181.0f);
+    EXPECT_EQ(gps_nav_magvar_deg(), 20);
+    EXPECT_FALSE(gps_nav_directions_true());
+    EXPECT_TRUE(gps_nav_track_magvar_valid());
+
+    // The input's own variation comes first while it is current.
+    feed("$INRMC,194101,A,4426.1130,N,07140.5596,W,5.2,77.3,160906,15.8,W*60\r\n");
+    EXPECT_EQ(gps_nav_magvar_deg(), -16);
+    EXPECT_EQ(gps_nav_track_deg(), 93.0f);
+    for (int i = 0; i < GPS_FRESH_TICKS; ++i)
+        gps_nav_tick();
+    EXPECT_EQ(gps_nav_magvar_deg(), 20);
+
+    // Where the model is not defined (near the poles) they stay true.
+    gps_nav_model_variation_set(NAN);
+    EXPECT_EQ(gps_nav_track_deg(), 77.0f);
+    EXPECT_TRUE(gps_nav_directions_true());
+}
+
+// The RMB bearing stands in for a desired track while the navigator sends
+// none of its own, and follows every RMB: no countdown to wait for.
+TEST_F(GpsNavStoreTest, DesiredTrackFollowsEveryRouteSentence)
+{
+    nmea_mode();
+    const auto rmb = [](int bearing) {
+        return "$GPRMB,A,0.10,R,,WPT,,,,,5.0," + std::to_string(bearing) + ".0,,A\r\n";
+    };
+    for (int b = 60; b < 70; ++b) {
+        feed(rmb(b));
+        EXPECT_NEAR(gps_nav_desired_track_deg(), static_cast<float>(b), 1e-4f) << b;
+        gps_nav_tick();
+    }
+    // The navigator's own desired track wins while it is current ...
+    feed("$PGRMH,A,0,-999,0,0,1300,341,0*21\r\n");
+    for (int b = 70; b < 75; ++b) {
+        feed(rmb(b));
+        EXPECT_NEAR(gps_nav_desired_track_deg(), 341.0f, 1e-4f) << b;
+        gps_nav_tick();
+    }
+    // ... and the bearing takes over again when it has stopped.
+    feed(rmb(75));
+    EXPECT_NEAR(gps_nav_desired_track_deg(), 75.0f, 1e-4f);
+    // A void route sentence takes the desired track it gave with it.
+    feed("$GPRMB,V,,,,,,,,,,,,A,S*0E\r\n");
+    gps_nav_tick();
+    EXPECT_FALSE(gps_nav_desired_track_valid());
+    EXPECT_FALSE(gps_nav_xtk_valid());
 }
 
 TEST_F(GpsNavStoreTest, CorruptedSentenceDoesNotMoveTheAircraft)

@@ -269,23 +269,53 @@ TEST_F(GpsThroughHost, SerialReceiverDeliversThenGoesAwayAndTheRunGoesOn) {
     EXPECT_GT(host_presentations(), 500u);  // the frames went on
 }
 
-TEST_F(GpsThroughHost, ReceiverTalkingAnotherTalkerIsToldAbout) {
-    Pty pty;
-    ASSERT_FALSE(pty.slave.empty());
-    GpsSourceSettings gps;
-    std::string error;
-    ASSERT_TRUE(gps_source_parse((pty.slave + ":9600").c_str(), nullptr, &gps, &error)) << error;
-    start(gps);
-    for (int s = 0; s < 8; ++s) {
-        pty.deliver("$GNRMC,123519.00,A,4807.038,N,01131.000,E,,,230394,,,S*4C\r\n");
-        run_to(static_cast<uint64_t>(s + 1) * 1000);
+// Data without a position: the hint says what is wrong, once. A receiver
+// of today's talkers gives its position without one.
+TEST_F(GpsThroughHost, DataWithoutAPositionIsExplained) {
+    struct Case {
+        const char* sentences;  // sent once a second
+        const char* said;       // the hint; nullptr: a position and no hint
+    };
+    static const Case cases[] = {
+        // A depth sounder's chart position and a receiver's GNS sentences.
+        {"$ECGLL,4426.1130,N,07140.5579,W,194102,A\r\n$GPGNS,003956.00,4552.65403,S,17030.00668,E,AAAN,12,0.64,14.2,1.8,,,V\r\n",
+         "GPS: data arrives, but as $ECGLL, $GPGNS, which the instrument does not read"},
+        // A receiver without a fix (the TN-200 of the fixtures).
+        {"$GPGGA,000416.984,0000.0000,N,00000.0000,E,0,00,50.0,0.0,M,0.0,M,0.0,0000*70\r\n"
+         "$GPRMC,000416.984,V,36000.0000,N,72000.0000,E,0.000000,,260120,,*3B\r\n",
+         "GPS: data arrives, but the receiver reports no fix yet"},
+        // Sentences mangled on the way (the rate of another receiver).
+        {"$GNRMC,123519.00,A,4807.038,N,01131.000,E,,,230394,,,S*4C\r\n",
+         "GPS: data arrives, but every sentence is damaged"},
+        // Satellites only.
+        {"$GPGSA,A,1,,,,,,,,,,,,,50.0,50.0,50.0*05\r\n", "GPS: data arrives, but no position yet"},
+        // Several constellations: read as any other receiver.
+        {"$GNRMC,003956.00,A,4552.65403,S,17030.00668,E,0.025,,120419,,,A,V*07\r\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        Pty pty;
+        ASSERT_FALSE(pty.slave.empty());
+        GpsSourceSettings gps;
+        std::string error;
+        ASSERT_TRUE(gps_source_parse((pty.slave + ":9600").c_str(), nullptr, &gps, &error)) << error;
+        start(gps);
+        for (int s = 0; s < 8; ++s) {
+            pty.deliver(c.sentences);
+            run_to(static_cast<uint64_t>(s + 1) * 1000);
+        }
+        termios tio{};
+        ASSERT_EQ(tcgetattr(pty.master, &tio), 0);
+        EXPECT_EQ(cfgetispeed(&tio), static_cast<speed_t>(B9600));  // the rate given wins
+        finish();
+        if (c.said == nullptr) {
+            EXPECT_TRUE(gps_nav_position_valid()) << said;
+            EXPECT_EQ(count_of(said, "data arrives, but"), 0u) << said;
+        } else {
+            EXPECT_FALSE(gps_nav_position_valid()) << c.said;
+            EXPECT_EQ(count_of(said, c.said), 1u) << said;
+        }
+        said.clear();
     }
-    termios tio{};
-    ASSERT_EQ(tcgetattr(pty.master, &tio), 0);
-    EXPECT_EQ(cfgetispeed(&tio), static_cast<speed_t>(B9600));  // the rate given wins
-    finish();
-    EXPECT_EQ(count_of(said, "GPS: data arrives, but as $GNRMC; the instrument reads $GPRMC"), 1u) << said;
-    EXPECT_FALSE(gps_nav_position_valid());
 }
 
 TEST_F(GpsThroughHost, NotASerialPortIsSaidOnceAndTheRunGoesOn) {

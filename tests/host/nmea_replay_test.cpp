@@ -15,28 +15,34 @@
 
 namespace {
 
-TEST(NmeaReplay, TimeStampsOfRecommendedMinimumSentencesOnly) {
+TEST(NmeaReplay, TimeStampsOfTheSentencesThatCarryThem) {
     struct Row {
         const char* line;
-        bool ok;
+        NmeaStamp stamp;  // None: no stamp
         uint32_t ms;
     };
     static const Row rows[] = {
-        {"$GPRMC,230148,A,3348.605,N,11821.126,W,000.0,209.4,261002,013.8,E*6B", true, 82908000},
-        {"$GPRMC,205150.00,V,,,,,,,,,,,V*4a", true, 75110000},               // lower-case checksum, no fix
-        {"$GNRMC,123519.25,A,4807.038,N,01131.000,E,,,230394,,*2A", true, 45319250},  // any talker
-        {"$GPRMC,230148,A,3348.605,N,11821.127,W,000.0,209.4,261002,013.8,E*6B", false, 0},  // bad checksum
-        {"$GPRMC,230148,A,3348.605,N,11821.126,W,000.0,209.4,261002,013.8,E", false, 0},     // none
-        {"$GPRMC,,V,,,,,,,260810,1.0,E,N*34", false, 0},                     // no time
-        {"$GPRMC,2301,A*0A", false, 0},                                      // short time
-        {"$GPRMC,246000,A*0A", false, 0},                                    // hour 24
-        {"$GPGGA,184851,4311.1168,N,01208.2004,E,3,0,0.0,335.3,M,0.0,M,,*43", false, 0},
-        {"$GPRMB,A,,,,,,,,,,,,V*71", false, 0},
+        {"$GPRMC,230148,A,3348.605,N,11821.126,W,000.0,209.4,261002,013.8,E*6B", NmeaStamp::Rmc, 82908000},
+        {"$GPRMC,205150.00,V,,,,,,,,,,,V*4a", NmeaStamp::Rmc, 75110000},  // lower-case checksum, no fix
+        {"$GNRMC,123519.25,A,4807.038,N,01131.000,E,,,230394,,*2A", NmeaStamp::Rmc, 45319250},  // any talker
+        {"$GPGGA,184851,4311.1168,N,01208.2004,E,3,0,0.0,335.3,M,0.0,M,,*43", NmeaStamp::Gga, 67731000},
+        {"$INGLL,4426.1130,N,07140.5579,W,194102,A*2C", NmeaStamp::Gll, 70862000},
+        {"$GPZDA,193913.00,07,09,2018,00,00*63", NmeaStamp::Zda, 70753000},
+        {"$GPRMC,230148,A,3348.605,N,11821.127,W,000.0,209.4,261002,013.8,E*6B", NmeaStamp::None, 0},  // bad checksum
+        {"$GPRMC,230148,A,3348.605,N,11821.126,W,000.0,209.4,261002,013.8,E", NmeaStamp::None, 0},     // none
+        {"$GPRMC,,V,,,,,,,260810,1.0,E,N*34", NmeaStamp::None, 0},              // no time
+        {"$GPGGA,,,,,,0,,,,M,,M,,*66", NmeaStamp::None, 0},
+        {"$GPRMC,2301,A*0A", NmeaStamp::None, 0},                               // short time
+        {"$GPRMC,246000,A*0A", NmeaStamp::None, 0},                             // hour 24
+        {"$GPGLL,4916.45,N*3B", NmeaStamp::None, 0},                            // cut short before the time
+        {"$GPRMB,A,,,,,,,,,,,,V*71", NmeaStamp::None, 0},
     };
     for (const Row& r : rows) {
         uint32_t ms = 0;
-        EXPECT_EQ(nmea_rmc_time_ms(r.line, std::strlen(r.line), &ms), r.ok) << r.line;
-        if (r.ok) {
+        NmeaStamp stamp = NmeaStamp::None;
+        EXPECT_EQ(nmea_time_stamp(r.line, std::strlen(r.line), &stamp, &ms), r.stamp != NmeaStamp::None) << r.line;
+        if (r.stamp != NmeaStamp::None) {
+            EXPECT_EQ(stamp, r.stamp) << r.line;
             EXPECT_EQ(ms, r.ms) << r.line;
         }
     }
@@ -88,6 +94,61 @@ TEST(NmeaReplay, StampsThatJumpCountAsOneSecondAndMidnightIsCrossed) {
     const uint64_t due[] = {0, 2000, 32000, 33000, 34000};
     ASSERT_EQ(lines.size(), std::size(due));
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].due_ms, due[i]) << "line " << i;
+}
+
+// A receiver that sends no RMC (a Hemisphere: GGA twice a second, VTG, ZDA
+// once a second) plays at the pace of its GGA times; a GGA sent before its
+// epoch's RMC is due with that RMC, not a second early; a stamp of another
+// kind far from the pace (GPS time beside UTC) does not move it.
+TEST(NmeaReplay, PaceFromGgaGllOrZdaWhenThereIsNoRmc) {
+    struct Case {
+        const char* what;
+        std::string log;
+        NmeaPace pace;
+        std::vector<uint64_t> due;
+    };
+    const Case cases[] = {
+        {"GGA without RMC",
+         "$GPGGA,194050.00,4221.8237733,N,07101.9411707,W,1,00,3.3,10.835,M,-33.320,M,,*62\n"
+         "$GPVTG,330.63,T,345.26,M,0.00,N,0.00,K,A*20\n"
+         "$GPZDA,194050.00,07,09,2018,00,00*6A\n"
+         "$GPGGA,194050.50,4221.8237941,N,07101.9410746,W,1,00,3.3,10.526,M,-33.320,M,,*67\n"
+         "$GPVTG,156.55,T,171.19,M,0.00,N,0.00,K,A*2E\n"
+         "$GPGGA,194051.00,4221.8238054,N,07101.9410555,W,1,00,3.3,10.862,M,-33.320,M,,*6C\n"
+         "$GPZDA,194051.00,07,09,2018,00,00*6B\n",
+         NmeaPace::Others, {0, 0, 0, 500, 500, 1000, 1000}},
+        // ZDA through the seconds without a fix, GGA once there is one; a
+        // GLL time a hundredth behind the GGA's is the same epoch.
+        {"ZDA before the fix",
+         "$GPZDA,194047.00,07,09,2018,00,00*6C\n"
+         "$GPGGA,,,,,,0,,,,M,,M,,*66\n"
+         "$GPZDA,194048.00,07,09,2018,00,00*63\n"
+         "$GPGGA,194050.00,4221.8237733,N,07101.9411707,W,1,00,3.3,10.835,M,-33.320,M,,*62\n"
+         "$GPGLL,4221.8237,N,07101.9411,W,194049.99,A,A*7B\n"
+         "$GPZDA,194050.00,07,09,2018,00,00*6A\n"
+         "$GPGGA,194050.50,4221.8237941,N,07101.9410746,W,1,00,3.3,10.526,M,-33.320,M,,*67\n",
+         NmeaPace::Others, {0, 0, 1000, 3000, 3000, 3000, 3500}},
+        {"ZDA alone",
+         "$GPZDA,051134.000,04,07,2012,,*56\n$GPGSA,A,3,12,25,21,29,30,,,,,,,,2.6,1.9,1.8*38\n"
+         "$GPZDA,051135.000,04,07,2012,,*57\n",
+         NmeaPace::Others, {0, 0, 1000}},
+        {"GGA before its RMC",
+         "$GPRMC,120000.00,A,5218.0000,N,00445.6000,E,115.0,300.0,180925,2.0,E*55\n"
+         "$GPGGA,120001.00,5218.0160,N,00445.5548,E,1,09,0.9,914.4,M,46.9,M,,*6D\n"
+         "$GPGSA,A,3,12,25,21,29,30,,,,,,,,2.6,1.9,1.8*38\n"
+         "$GPRMC,120001.00,A,5218.0160,N,00445.5548,E,115.0,300.0,180925,2.0,E*59\n"
+         "$GPGGA,120019.00,5218.0160,N,00445.5548,E,1,09,0.9,914.4,M,46.9,M,,*64\n"
+         "$GPRMC,120002.00,A,5218.0160,N,00445.5548,E,115.0,300.0,180925,2.0,E*5A\n",
+         NmeaPace::Rmc, {0, 1000, 1000, 1000, 1000, 2000}},
+    };
+    for (const Case& c : cases) {
+        std::vector<NmeaLogLine> lines;
+        NmeaLogSummary sum;
+        ASSERT_TRUE(nmea_log_schedule(c.log, &lines, &sum)) << c.what;
+        EXPECT_EQ(sum.pace, c.pace) << c.what;
+        ASSERT_EQ(lines.size(), c.due.size()) << c.what;
+        for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].due_ms, c.due[i]) << c.what << ", line " << i;
+    }
 }
 
 TEST(NmeaReplay, LogWithoutStampsPlaysOneLineASecond) {
