@@ -125,6 +125,16 @@ bool nav_value(float demo, bool valid, Get get, float* out)
     return true;
 }
 
+// A GPS direction in whole degrees; a T after it when it is true (no
+// variation known: none from the GPS, and no magnetic model at the fix).
+FieldText gps_direction_text(float deg)
+{
+    FieldText t = track_text(deg);
+    if (!demo_nav_in_use() && gps_nav_directions_true())
+        std::strncat(t.text, "T", sizeof t.text - std::strlen(t.text) - 1);
+    return t;
+}
+
 void heading_tape_field(FieldContext& c, bool gps)
 {
     heading_tape_draw(c.overlay, c.background, gps ? 1 : 0);
@@ -276,7 +286,7 @@ void small_value_field(FieldContext& c, uint16_t id)
         have = demo_nav_in_use() ? (v = demo_track_get(), true)
                                  : nav_value(0.0f, gps_nav_track_valid(), gps_nav_track_deg, &v);
         if (have)
-            t = track_text(v);
+            t = gps_direction_text(v);
         break;
     case FIELD_GPS_XTE:
         have = nav_value(demo_xte_get(), gps_nav_xtk_valid(), gps_nav_xtk_nm, &v);
@@ -286,12 +296,12 @@ void small_value_field(FieldContext& c, uint16_t id)
     case FIELD_GPS_DTRK:
         have = nav_value(demo_desired_track_get(), gps_nav_desired_track_valid(), gps_nav_desired_track_deg, &v);
         if (have)
-            t = track_text(v);
+            t = gps_direction_text(v);
         break;
     case FIELD_GPS_BRG:
         have = nav_value(demo_bearing_get(), gps_nav_bearing_valid(), gps_nav_bearing_deg, &v);
         if (have)
-            t = track_text(v);
+            t = gps_direction_text(v);
         break;
     default: return;
     }

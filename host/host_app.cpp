@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "device/backlight.h"
@@ -11,6 +12,7 @@
 #include "device/run_sources.h"
 #include "device/sim_devices.h"
 #include "flightdata/demo_data.h"
+#include "flightdata/gps_variation.h"
 #include "flightdata/magnetometer.h"
 #include "frame/display_filter.h"
 #include "gfx/sprites.h"
@@ -282,6 +284,19 @@ void host_frame_tick() {
     }
 }
 
+namespace {
+
+// The computer's date as a decimal year: the magnetic model's date for a GPS
+// that sends none.
+float computer_decimal_year() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    if (gmtime_r(&now, &utc) == nullptr) return GPS_VARIATION_FIRST_YEAR;
+    return gps_variation_decimal_year(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
+}
+
+}  // namespace
+
 void host_second_tick() {
     begin_call(RecordKind::SecondTick);
     ownship_own_altitude_update(dev_air_data_valid(), dev_pressure_alt());
@@ -289,6 +304,7 @@ void host_second_tick() {
     overlay_timeout_tick();
     startup_screen_tick();
     gps_nav_tick();
+    if (gps_source_kind() != GpsSourceKind::None) gps_variation_update(computer_decimal_year());
     gps_source_second_tick(host_now_ms());
     dev_second_tick();
     xpdr_second_tick();
