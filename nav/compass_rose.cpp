@@ -174,7 +174,9 @@ void compass_rose_draw(Pixel* overlay, Pixel* background, const HeadingView& v)
     draw_line_aa(background, SCREEN_W, SCREEN_H, 70.0f, 29.0f, 75.0f, 34.0f, c);
     draw_line_aa(background, SCREEN_W, SCREEN_H, 247.0f, 34.0f, 252.0f, 29.0f, c);
 
-    if (v.gps_source) {
+    // The bearing pointer only with a bearing, and a track for it to stand
+    // against.
+    if (v.gps_source && (v.demo || (v.bearing_valid && v.track_valid))) {
         const float a = v.bearing - H;
         float x = 0.0f, y = 0.0f;
         heading_polar(ROSE_CX, ROSE_CY, BEARING_RADIUS, a, &x, &y);
@@ -186,4 +188,10 @@ void compass_rose_draw(Pixel* overlay, Pixel* background, const HeadingView& v)
         heading_polar(ROSE_CX, ROSE_CY, BUG_RADIUS, a, &x, &y);
         sprite_turned(overlay, SPRITE_HEADING_BUG, x, y, a, 1.0f);
     }
+}
+
+void heading_true_mark_draw(Pixel* background, int x, int y)
+{
+    // The small font's capitals stand four rows below its top.
+    draw_text(background, SCREEN_W, SCREEN_H, font_for_size(10), x + 3, y - 4, COLOUR_WHITE, "T");
 }

@@ -30,7 +30,7 @@ struct HeadingView {
     float distance_nm = 0.0f;    // to the waypoint
     float scale_nm = 5.0f;       // S, the arc's range, never below 1
     int32_t scale_index = 2;     // the range chosen on the knob
-    bool gps_source = false;     // the top is the GPS track: the rose shows the bearing pointer
+    bool gps_source = false;     // the top is the GPS track: the rose shows the bearing pointer (when there is one)
     bool bug_shown = false;
     float bug = 0.0f;            // smoothed heading bug, [0, 360)
     // The demonstration route counts as valid in every respect.
@@ -38,12 +38,19 @@ struct HeadingView {
     bool track_valid = false;
     bool xtk_valid = false;
     bool bearing_valid = false;
+    // The GPS has a fix (a position or a ground speed): without a track it is
+    // standing still, not missing.
+    bool gps_fix = false;
     bool receiving = false;      // bytes arrive from the GPS at all
     bool xpdr_gps = false;       // the GPS is the transponder's (it reports no course)
     char waypoint[6] = {};       // identifier, at most 5 characters
     int32_t scheme = 0;          // colour scheme
     HeadingColours colours{};
 };
+
+// A small T after a GPS TRK title whose label ends at x (top y): the GPS
+// directions shown are true, no variation being known for them.
+void heading_true_mark_draw(Pixel* background, int x, int y);
 
 // An angle reduced fully into [-180, 180] (by any number of turns).
 float heading_reduce180(float deg);

@@ -151,6 +151,7 @@ HeadingView view_make(bool demo)
     v.track_valid = gps_nav_track_valid();
     v.xtk_valid = gps_nav_xtk_valid();
     v.bearing_valid = gps_nav_bearing_valid();
+    v.gps_fix = gps_nav_position_valid() || gps_nav_ground_speed_valid();
     v.receiving = gps_nav_receiving();
     v.xpdr_gps = gps_nav_input_mode() == GPS_INPUT_XPDR;
     std::strncpy(v.waypoint, demo ? demo_waypoint_get() : gps_nav_waypoint_id(), sizeof v.waypoint - 1);
@@ -169,11 +170,14 @@ void rose_style_draw(Pixel* overlay, Pixel* background, const HeadingView& v)
     draw_line_aa(overlay, SCREEN_W, SCREEN_H, 160.5f, 20.0f, 160.5f, 50.0f, v.colours.rose);
 }
 
-void titles_draw(Pixel* background)
+void titles_draw(Pixel* background, bool demo)
 {
     if (s_page.source == HEADING_SOURCE_GPS) {
         draw_sprite(background, sprite_get(SPRITE_LABEL_GPS), 125, TITLE_Y);
-        draw_sprite(background, sprite_get(SPRITE_LABEL_TRK), 172, TITLE_Y);
+        const Sprite& trk = sprite_get(SPRITE_LABEL_TRK);
+        draw_sprite(background, trk, 172, TITLE_Y);
+        if (!demo && gps_nav_directions_true())
+            heading_true_mark_draw(background, 172 + trk.width, TITLE_Y);
     } else {
         draw_sprite(background, sprite_get(SPRITE_LABEL_DG), 130, TITLE_Y);
         draw_sprite(background, sprite_get(SPRITE_LABEL_HDG), 172, TITLE_Y);
@@ -238,7 +242,7 @@ void heading_page_draw(Pixel* overlay, Pixel* background)
         rose_style_draw(overlay, background, v);
         break;
     }
-    titles_draw(background);
+    titles_draw(background, demo);
 }
 
 void heading_page_bar_draw(Pixel* overlay)

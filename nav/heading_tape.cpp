@@ -115,7 +115,9 @@ bool direction_get(Pixel* overlay, Pixel* background, int32_t gps_mode, int32_t 
     const bool valid = gps_nav_track_valid();
     if (!demo && !valid) {
         track_stabilise_stop(STAB_HEADING_TAPE);
-        const char* text = gps_nav_receiving() ? "NO GPS" : "NO DATA";
+        // A fix without a track is standing still.
+        const bool fix = gps_nav_position_valid() || gps_nav_ground_speed_valid();
+        const char* text = fix ? "NO TRACK" : gps_nav_receiving() ? "NO GPS" : "NO DATA";
         const FontId font = font_for_size(10);
         draw_text_centred(overlay, SCREEN_W, SCREEN_H, font, 160, 61 + m, COLOUR_GREY_30, text);
         draw_text_centred(overlay, SCREEN_W, SCREEN_H, font, 160, 60 + m, COLOUR_YELLOW, text);
@@ -123,6 +125,7 @@ bool direction_get(Pixel* overlay, Pixel* background, int32_t gps_mode, int32_t 
     }
     float track = demo ? demo_track_get() : gps_nav_track_deg();
     s_tape.tape_bearing = demo ? demo_bearing_get() : gps_nav_bearing_deg();
+    s_tape.tape_bearing_shown = demo || gps_nav_bearing_valid();
     // Only a real GPS track is stabilised; the demonstration route has no
     // fixes to bridge.
     if (param_get(PARAM_TRAK_STAB) != 0 && !demo)
@@ -131,6 +134,8 @@ bool direction_get(Pixel* overlay, Pixel* background, int32_t gps_mode, int32_t 
         track_stabilise_stop(STAB_HEADING_TAPE);
     *direction = wrap360(track);
     title_draw(background, SPRITE_LABEL_GPS, 120, SPRITE_LABEL_TRK, 177, 46 + m);
+    if (!demo && gps_nav_directions_true())
+        heading_true_mark_draw(background, 177 + sprite_get(SPRITE_LABEL_TRK).width, 46 + m);
     return true;
 }
 
@@ -184,7 +189,7 @@ void heading_tape_draw(Pixel* overlay, Pixel* background, int32_t gps_mode)
     strip_draw(overlay, shown - whole < 0.5f ? s_pictures.a.data() : s_pictures.b.data(),
                static_cast<int32_t>(whole) + 100);
 
-    if (s_tape.tape_mode == TAPE_MODE_GPS) {
+    if (s_tape.tape_mode == TAPE_MODE_GPS && s_tape.tape_bearing_shown) {
         const int32_t a = pinned(overlay, wrap_int180(static_cast<int32_t>(shown - s_tape.tape_bearing)),
                                  BEARING_PIN, 90, 230, COLOUR_GREEN);
         const Sprite& t = sprite_get(SPRITE_TRIANGLE_GREEN);

@@ -21,6 +21,7 @@ struct HeadingTapeState {
     float tape_unwrapped = 0.0f;       // the direction followed without jumps, degrees
     float tape_shown = 0.0f;           // smoothed direction, -180..180
     float tape_bearing = 0.0f;         // bearing to the waypoint (GPS mode)
+    bool tape_bearing_shown = false;   // a bearing has arrived and is current
     int32_t last_theme = -1;           // colour scheme of the last picture build
     uint32_t builds = 0;               // picture builds since program start
 };

@@ -43,6 +43,7 @@ constexpr float ARC_BEARING_RADIUS = 168.0f;
 constexpr float ARC_BUG_RADIUS = 172.0f;
 constexpr float ARC_PIN_DEG = 50.0f;           // pointers stop 50 degrees either side of the top
 constexpr float COURSE_TAIL = 45.0f;           // the course line reaches this far behind the aircraft
+constexpr float COURSE_AHEAD = 400.0f;         // and, from a waypoint behind, past the top of the display
 
 constexpr int ID_W = 50;
 constexpr int ID_H = 15;
@@ -93,9 +94,11 @@ void text_centred(Pixel* layer, int size, int x, int y, Pixel c, const char* tex
     draw_text_centred(layer, SCREEN_W, SCREEN_H, font_for_size(size), x, y, c, text);
 }
 
-void no_gps_text(Pixel* overlay, const HeadingView& v, int x, int y)
+// Why there is no track: a fix standing still, a GPS without a fix, or no
+// GPS at all.
+void no_track_text(Pixel* overlay, const HeadingView& v, int x, int y)
 {
-    text_centred(overlay, 10, x, y, COLOUR_YELLOW, v.receiving ? "NO GPS" : "NO DATA");
+    text_centred(overlay, 10, x, y, COLOUR_YELLOW, v.gps_fix ? "NO TRACK" : v.receiving ? "NO GPS" : "NO DATA");
 }
 
 const Sprite& own_aircraft(int32_t scheme)
@@ -168,18 +171,22 @@ float arc_pinned(Pixel* overlay, float r, int right_x, int left_x, Pixel colour)
 void arc_waypoint_draw(Pixel* overlay, const HeadingView& v)
 {
     float wx = 0.0f, wy = 0.0f;
-    if (!arc_waypoint_point(v, &wx, &wy))
-        return;
-    // The course line: through the waypoint along the desired track, which
-    // passes the aircraft the cross-track error to its side.
+    const bool ahead = arc_waypoint_point(v, &wx, &wy);
+    // The course line along the desired track, passing the aircraft the
+    // cross-track error to its side: on the leg to the waypoint from behind
+    // the aircraft up to it, on the leg from it (the waypoint behind) from
+    // the waypoint on past the aircraft to the edge of the arc.
     const float theta = (v.desired_track - v.heading) * DEG_TO_RAD;
+    const float ux = trig_sin(theta), uy = -trig_cos(theta);  // along the course
     const float dx = ARC_PX * v.xtk_nm / v.scale_nm;
-    const float qx = ARC_CX + dx * trig_cos(theta) - COURSE_TAIL * trig_sin(theta);
-    const float qy = ARC_CY + dx * trig_sin(theta) + COURSE_TAIL * trig_cos(theta);
-    line_fivefold(overlay, wx, wy, qx, qy, v.colours.course);
+    const float px = ARC_CX + dx * trig_cos(theta);            // abeam the aircraft
+    const float py = ARC_CY + dx * trig_sin(theta);
+    const bool to = std::fabs(heading_reduce180(v.bearing - v.desired_track)) <= 90.0f;
+    const float reach = to ? -COURSE_TAIL : COURSE_AHEAD;
+    line_fivefold(overlay, wx, wy, px + reach * ux, py + reach * uy, v.colours.course);
     flatten_layers();
 
-    if (!(wx > 0.0f && wx < static_cast<float>(SCREEN_W) && wy > 0.0f && wy < static_cast<float>(SCREEN_H)))
+    if (!ahead || !(wx > 0.0f && wx < static_cast<float>(SCREEN_W) && wy > 0.0f && wy < static_cast<float>(SCREEN_H)))
         return;
     if (v.scheme == 2) {
         heading_picture_draw(overlay, s_hsi.waypoint_dot.data(), HEADING_DOT_SIZE, HEADING_DOT_SIZE, wx, wy, 0.0f,
@@ -229,13 +236,11 @@ float hsi_deviation_px(float xtk_nm)
 
 bool arc_waypoint_point(const HeadingView& v, float* x, float* y)
 {
+    // At its distance along its bearing, ahead or behind.
     const float rel = wrap180(v.heading - v.bearing);
-    if (!(rel > -90.0f && rel < 90.0f))
-        return false;
-    // At its distance along its bearing.
     const float l = ARC_PX * v.distance_nm / std::max(v.scale_nm, 1.0f);
     heading_polar(ARC_CX, ARC_CY, l, -rel, x, y);
-    return true;
+    return rel > -90.0f && rel < 90.0f;
 }
 
 void arc_compass_draw(Pixel* overlay, float heading_deg, Pixel colour)
@@ -275,7 +280,7 @@ void hsi_draw(Pixel* overlay, Pixel* background, const HeadingView& v)
 {
     symbols_make(v.colours.course);
     if (!v.demo && !v.track_valid)
-        no_gps_text(overlay, v, 163, 107);
+        no_track_text(overlay, v, 163, 107);
     else if (v.demo || v.xtk_valid)
         course_deviation_draw(overlay, background, v);
     else if (!v.xpdr_gps)
@@ -303,10 +308,14 @@ void arc_draw(Pixel* overlay, Pixel* background, const HeadingView& v)
     arc_compass_draw(overlay, v.heading, v.colours.rose);
 
     float x = 0.0f, y = 0.0f;
-    const float r = arc_pinned(overlay, wrap360(v.bearing - v.heading), 285, 30, COLOUR_GREEN);
-    heading_polar(ARC_CX, ARC_CY, ARC_BEARING_RADIUS, r, &x, &y);
-    const Sprite& triangle = sprite_get(SPRITE_TRIANGLE_GREEN);
-    heading_picture_draw(overlay, triangle.pixels, triangle.width, triangle.height, x, y, r, 1.1f, 0.0f);
+    // The bearing pointer only with a bearing, and a track for it to stand
+    // against.
+    if (v.demo || (v.bearing_valid && v.track_valid)) {
+        const float r = arc_pinned(overlay, wrap360(v.bearing - v.heading), 285, 30, COLOUR_GREEN);
+        heading_polar(ARC_CX, ARC_CY, ARC_BEARING_RADIUS, r, &x, &y);
+        const Sprite& triangle = sprite_get(SPRITE_TRIANGLE_GREEN);
+        heading_picture_draw(overlay, triangle.pixels, triangle.width, triangle.height, x, y, r, 1.1f, 0.0f);
+    }
     flatten_layers();
 
     if (v.bug_shown) {
@@ -317,7 +326,7 @@ void arc_draw(Pixel* overlay, Pixel* background, const HeadingView& v)
     }
 
     if (!v.demo && !v.track_valid)
-        no_gps_text(overlay, v, 162, 172);
+        no_track_text(overlay, v, 162, 172);
     else if (v.demo || v.bearing_valid)
         arc_waypoint_draw(overlay, v);
     else

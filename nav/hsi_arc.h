@@ -42,8 +42,9 @@ void arc_scale_legend_draw(Pixel* overlay);
 // Deviation of the HSI's bar from the centre, pixels (30 a nautical mile,
 // at most 70 either way).
 float hsi_deviation_px(float xtk_nm);
-// Where the arc puts the waypoint: false when the bearing lies 90 degrees or
-// more off the track (then it is not drawn).
+// Where the arc puts the waypoint, ahead or behind: false when the bearing
+// lies 90 degrees or more off the track (then its symbol is not drawn; the
+// course line is).
 bool arc_waypoint_point(const HeadingView& v, float* x, float* y);
 // How often the tinted symbols were made (they follow the colour scheme).
 uint32_t hsi_arc_picture_builds();

@@ -234,9 +234,15 @@ TEST_F(HeadingPageTest, ArcGoldenFrames)
                                 .distance_nm = 3.2f, .waypoint = "KABQ"}},
         {"heading_arc_2nm", 1, {.track = 350.0f, .desired_track = 10.0f, .xtk_nm = 0.8f, .bearing = 5.0f,
                                 .distance_nm = 1.6f, .waypoint = "KABQ"}},
-        // The waypoint 100 degrees right: the pointer pinned at 50, no waypoint.
+        // The waypoint 100 degrees right: the pointer pinned at 50, no
+        // waypoint symbol; the course line runs across below the aircraft.
         {"heading_arc_bearing_pinned", -1, {.track = 350.0f, .desired_track = 80.0f, .xtk_nm = 2.0f,
                                             .bearing = 90.0f, .distance_nm = 6.0f, .waypoint = "KABQ"}},
+        // Flying the leg away from the waypoint, 0.8 nm right of the course,
+        // the waypoint 1.5 nm behind on it: the course line from the
+        // waypoint on past the aircraft to the top.
+        {"heading_arc_from", 0, {.track = 20.0f, .desired_track = 15.0f, .xtk_nm = -0.8f, .bearing = 227.2f,
+                                 .distance_nm = 1.5f, .waypoint = "KABQ"}},
     };
     for (const auto& c : cases) {
         arc_range_reset();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include <array>
 
 #include "flightdata/autopilot.h"
@@ -143,30 +146,53 @@ TEST_F(HeadingTapeTest, PointersPinAtTheEndsWithTheirArrows)
 }
 
 // Without a track (and outside the demonstration) the GPS tape shows only
-// why: NO GPS while bytes arrive, NO DATA when nothing does.
+// why: NO DATA when nothing arrives, NO GPS while bytes do, NO TRACK for a
+// fix standing still (a position and a ground speed, no track yet).
 TEST_F(HeadingTapeTest, GpsTapeWithoutTrackShowsOnlyTheReason)
 {
     const auto yellow = [](Pixel p) { return hue_of(p, COLOUR_YELLOW); };
     const auto any = [](Pixel p) { return (p >> 24) != 0; };
     const FontId font = font_for_size(10);
-    for (const bool receiving : {false, true}) {
-        if (receiving) {
+    for (const char* reason : {"NO DATA", "NO GPS", "NO TRACK"}) {
+        if (std::strcmp(reason, "NO GPS") == 0) {
             param_set(PARAM_GPS_NAV_SRC, 1);
             gps_nav_set_input(1, 2, 0);
             gps_nav_receive_byte('x');
             gps_nav_tick();
+        } else if (std::strcmp(reason, "NO TRACK") == 0) {
+            for (const char c : std::string("$GNRMC,003956.00,A,4552.65403,S,17030.00668,E,0.025,,120419,,,A,V*07\r\n"))
+                gps_nav_receive_byte(static_cast<uint8_t>(c));
+            gps_nav_tick();
+            ASSERT_TRUE(gps_nav_position_valid());
         }
-        ASSERT_EQ(gps_nav_receiving(), receiving);
+        ASSERT_EQ(gps_nav_receiving(), std::strcmp(reason, "NO DATA") != 0);
         tape_frame(TAPE_MODE_GPS);
         int left = 0, right = 0;
         ASSERT_TRUE(hue_columns(gfx_overlay_layer(), COLOUR_YELLOW, 50, 70, &left, &right));
-        EXPECT_NEAR(right - left + 1, text_width(font, receiving ? "NO GPS" : "NO DATA"), 2);
+        EXPECT_NEAR(right - left + 1, text_width(font, reason), 2) << reason;
         EXPECT_GT(count_in(gfx_overlay_layer(), 130, 50, 190, 70, yellow), 20);
         // Nothing of the strip, its ends or pointers.
         EXPECT_EQ(count_in(gfx_overlay_layer(), 0, 40, 125, 90, any), 0);
         EXPECT_EQ(count_in(gfx_overlay_layer(), 195, 40, 319, 90, any), 0);
         EXPECT_EQ(count_in(gfx_background_layer(), 0, 40, 319, 60, any), 0);
     }
+}
+
+// The bearing triangle only with a bearing that has arrived and is current.
+TEST_F(HeadingTapeTest, BearingTriangleOnlyWithABearing)
+{
+    hide_bugs();
+    const auto green = [](Pixel p) { return hue_of(p, COLOUR_GREEN); };
+    gps({.track = 100.0f, .bearing = 110.0f});
+    tape_frame(TAPE_MODE_GPS);
+    EXPECT_GT(count_in(gfx_overlay_layer(), 0, 55, 319, 80, green), 10);
+    // The same track without a bearing: it used to point at 000.
+    GpsUpdate u;
+    u.item[GPS_BEARING].action = GpsAction::Clear;
+    gps_nav_apply(u);
+    tape_frame(TAPE_MODE_GPS);
+    EXPECT_TRUE(gps_nav_track_valid());
+    EXPECT_EQ(count_in(gfx_overlay_layer(), 0, 55, 319, 80, green), 0);
 }
 
 // DG ADJ on the DG tape, then the GPS TRK tape: it starts from the track,

@@ -127,35 +127,57 @@ TEST_F(HsiArcTest, CourseLineRunsTheCrossTrackErrorBesideTheAircraft)
     EXPECT_GT(count_in(frame.data(), 258, 43, 272, 57, [](Pixel p) { return hue_of(p, COLOUR_WHITE); }), 10);
 }
 
-// What the HSI and the arc show in place of the course or the waypoint.
+// Desired track 0, heading 0, the waypoint passed 2 nm behind, 0.5 nm
+// right of course: the course line still runs beside the aircraft, from
+// the waypoint on ahead to the top of the arc (17.5 pixels right at 5 nm).
+TEST_F(HsiArcTest, CourseLineWithTheWaypointBehind)
+{
+    draw(true, nav_view(0.0f, 0.0f, 0.5f, 180.0f + std::atan2(0.5f, 2.0f) * -57.29578f, 2.06f, 5.0f));
+    for (const int y : {40, 100, 170}) {
+        int left = 0, right = 0;
+        ASSERT_TRUE(hue_columns(frame.data(), COLOUR_MAGENTA, y, y, &left, &right)) << y;
+        EXPECT_NEAR((left + right) / 2.0f, 177.5f, 1.0f) << y;
+    }
+}
+
+// What the HSI and the arc show in place of the course or the waypoint, and
+// when the bearing pointer is drawn: only with a bearing, and a track for it
+// to stand against.
 TEST_F(HsiArcTest, MissingDataIsNamed)
 {
     static const struct {
-        bool demo, track, nav, receiving, xpdr;
+        bool demo, track, nav, fix, receiving, xpdr;
         bool course_drawn;  // deviation bar (HSI) or course line (arc)
         bool text;          // a yellow notice
+        bool pointer;       // the green bearing triangle
     } cases[] = {
-        {false, true, true, true, false, true, false},
-        {true, false, false, false, false, true, false},  // the demonstration counts as valid
-        {false, false, true, true, false, false, true},   // NO GPS
-        {false, false, true, false, false, false, true},  // NO DATA
-        {false, true, false, true, false, false, true},   // NO COURSE / NO BEARING
-        {false, true, false, true, true, false, false},   // the transponder's GPS: HSI silent, arc NO BEARING
+        {false, true, true, true, true, false, true, false, true},
+        {true, false, false, false, false, false, true, false, true},  // the demonstration counts as valid
+        {false, false, true, false, true, false, false, true, false},  // NO GPS
+        {false, false, true, false, false, false, false, true, false}, // NO DATA
+        {false, false, true, true, true, false, false, true, false},   // a fix standing still: NO TRACK
+        {false, true, false, true, true, false, false, true, false},   // NO COURSE / NO BEARING, no pointer
+        {false, true, false, true, true, true, false, false, false},   // the transponder's GPS: HSI silent, arc NO BEARING
     };
     const auto magenta = [](Pixel p) { return hue_of(p, COLOUR_MAGENTA); };
     const auto yellow = [](Pixel p) { return hue_of(p, COLOUR_YELLOW); };
+    const auto green = [](Pixel p) { return hue_of(p, COLOUR_GREEN); };
     for (const bool arc : {false, true}) {
         for (const auto& c : cases) {
             HeadingView v = nav_view(10.0f, 20.0f, 0.5f, 15.0f, 4.0f, 5.0f);
             v.demo = c.demo;
             v.track_valid = c.track;
             v.xtk_valid = v.bearing_valid = c.nav;
+            v.gps_fix = c.fix;
             v.receiving = c.receiving;
             v.xpdr_gps = c.xpdr;
             draw(arc, v);
             const bool text = c.text || (arc && c.xpdr);
-            EXPECT_EQ(count_in(frame.data(), 0, 30, 319, 200, magenta) > 20, c.course_drawn) << arc << c.track;
-            EXPECT_EQ(count_in(frame.data(), 120, 95, 205, 180, yellow) > 10, text) << arc << c.track;
+            SCOPED_TRACE(testing::Message() << (arc ? "arc" : "HSI") << " track " << c.track << " nav " << c.nav
+                                            << " fix " << c.fix);
+            EXPECT_EQ(count_in(frame.data(), 0, 30, 319, 200, magenta) > 20, c.course_drawn);
+            EXPECT_EQ(count_in(frame.data(), 120, 95, 205, 180, yellow) > 10, text);
+            EXPECT_EQ(count_in(frame.data(), 0, 0, 319, 239, green) > 10, c.pointer);
         }
     }
 }
