@@ -100,11 +100,13 @@ int32_t number_step(int32_t v, int32_t dir, int32_t lo, int32_t hi) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + int64_t{dir} * knob_step(), lo, hi));
 }
 
-// "Roll Right 4.0 Pitch Up 2.0": the words from the signs; the numbers as
-// given (the installation's step 5 passes magnitudes, step 8 signed values).
-void write_attitude(char* out, size_t size, float roll_sign, float roll, float pitch_sign, float pitch) {
-    format_into(out, size, "Roll %s %2.1f Pitch %s %2.1f", roll_sign < 0.0f ? "Left" : "Right",
-                static_cast<double>(roll), pitch_sign < 0.0f ? "Down" : "Up", static_cast<double>(pitch));
+// "Roll Right 4.0 Pitch Up 2.0": the words give the signs, the numbers are
+// the sizes ("Pitch Down 10.0", never "Pitch Down -10.0"), so that every
+// angle the installation shows fits a message line.
+void write_attitude(char* out, size_t size, float roll, float pitch) {
+    format_into(out, size, "Roll %s %2.1f Pitch %s %2.1f", roll < 0.0f ? "Left" : "Right",
+                static_cast<double>(std::fabs(roll)), pitch < 0.0f ? "Down" : "Up",
+                static_cast<double>(std::fabs(pitch)));
 }
 
 // 0 is written as 360.
@@ -281,7 +283,7 @@ void install_step_draw(MenuProcedureState& st) {
         procedure_value("INSTL ANGLES", INSTALL_MAGENTA, VALUE_STYLE_NORMAL);
         const float roll = dev_roll();
         const float pitch = dev_pitch();
-        write_attitude(line, sizeof line, roll, std::fabs(roll), pitch, std::fabs(pitch));
+        write_attitude(line, sizeof line, roll, pitch);
         procedure_messages("Install the ZR-Mag to match", "these ZR-40 angles closely", line);
         break;
     }
@@ -299,7 +301,7 @@ void install_step_draw(MenuProcedureState& st) {
         install_title("SAVE (Y/N)");
         const float roll = static_cast<float>(s_dlg.measured_roll) / 10.0f;
         const float pitch = static_cast<float>(s_dlg.measured_pitch) / 10.0f;
-        write_attitude(line, sizeof line, roll, roll, pitch, pitch);
+        write_attitude(line, sizeof line, roll, pitch);
         procedure_messages("Save these ZR-MAG angles", "and set new trim? (Y/N)", line);
         procedure_value(SAVE_CHOICES[s_dlg.save_choice], colour, VALUE_STYLE_NORMAL);
         procedure_arrows(s_dlg.save_choice > SAVE_YES, s_dlg.save_choice < SAVE_NO);

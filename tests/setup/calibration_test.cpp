@@ -621,7 +621,7 @@ TEST_F(Installation, SaveNoLeavesTheAnglesAndTheMountingAlone)
     for (int step = 2; step <= 8; ++step)
         right();
     ASSERT_EQ(title(), "SAVE (Y/N)");
-    EXPECT_EQ(messages()[2], "Roll Right 0.7 Pitch Down -1.2"); // the copies start from the store
+    EXPECT_EQ(messages()[2], "Roll Right 0.7 Pitch Down 1.2"); // the copies start from the store
     turn(1);
     EXPECT_EQ(value(), "NO");
     EXPECT_TRUE(arrows(true, false));
@@ -631,6 +631,35 @@ TEST_F(Installation, SaveNoLeavesTheAnglesAndTheMountingAlone)
     EXPECT_EQ(cal_get(16), 7);
     EXPECT_EQ(cal_get(18), 33);
     EXPECT_EQ(cal_get(19), -44);
+}
+
+// The save step's angles at the ends of their range read whole: the word
+// gives the sign, so the longest line still fits the message box's 31
+// characters (with the sign as well it was cut to "...Pitch Down -10.").
+TEST_F(Installation, SaveStepShowsTheLargestAnglesWhole)
+{
+    struct Row {
+        int32_t pitch, roll; // CalStore 15 and 16, tenths of a degree
+        const char* line;
+    };
+    static const Row rows[] = {
+        {-100, -100, "Roll Left 10.0 Pitch Down 10.0"},
+        {-100, 100, "Roll Right 10.0 Pitch Down 10.0"},
+        {100, 100, "Roll Right 10.0 Pitch Up 10.0"},
+        {0, -5, "Roll Left 0.5 Pitch Up 0.0"},
+    };
+    for (const Row& r : rows) {
+        SetUp();
+        cal_set(15, r.pitch);
+        cal_set(16, r.roll);
+        push();
+        right(); // step 1
+        for (int step = 2; step <= 8; ++step)
+            right();
+        ASSERT_EQ(title(), "SAVE (Y/N)");
+        EXPECT_EQ(messages()[2], r.line);
+        EXPECT_LE(std::string(r.line).size(), 31u);
+    }
 }
 
 TEST_F(Installation, InterferenceIsTheFieldMissingFromTheReference)
