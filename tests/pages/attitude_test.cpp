@@ -22,6 +22,7 @@
 #include "frame/value_box.h"
 #include "gfx/blend.h"
 #include "gfx/sprites.h"
+#include "nav/set_value_overlays.h"
 #include "pages/overlay_timeout.h"
 #include "pages/page_manager.h"
 #include "pages/slip_indicator.h"
@@ -313,6 +314,27 @@ TEST_F(AttitudeTest, SlipBallFollowsTheFilteredSlip)
     draw_sprite(centred.data(), tube, 160 - tube.width / 2, 206);
     draw_sprite(centred.data(), sprite_get(SPRITE_SLIP_BALL_A), 153, 209);
     EXPECT_EQ(at(ov, 160, 219), at(centred, 160, 219));
+}
+
+// While anything that uses the value box is open, the slip indicator rises
+// clear of it, so that it covers no title: all of it ends above the box's
+// top row.
+TEST_F(AttitudeTest, SlipIndicatorRisesClearOfTheValueBox)
+{
+    brightness_open();
+    ASSERT_FALSE(nothing_modal_open());
+    Surface ov = blank();
+    for (int i = 0; i < 20; ++i) {
+        std::fill(ov.begin(), ov.end(), 0u);
+        slip_indicator_draw(ov.data());
+    }
+    EXPECT_EQ(slip_offset_get(), -39);
+    int lowest = -1;
+    for (int y = 0; y < SCREEN_H; ++y)
+        for (int x = 0; x < SCREEN_W; ++x)
+            if (at(ov, x, y) != 0)
+                lowest = y;
+    EXPECT_LT(lowest, 194) << "the value box starts on row 194";
 }
 
 // In a steep dive only the 50 labels are in view: they still turn with the

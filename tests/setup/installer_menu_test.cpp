@@ -20,6 +20,7 @@
 #include "flightdata/magnetometer.h"
 #include "frame/display_filter.h"
 #include "frame/value_box.h"
+#include "gfx/sprites.h"
 #include "gps/gps_nav_store.h"
 #include "host/app_init.h"
 #include "pages/overlay_timeout.h"
@@ -114,6 +115,52 @@ TEST(InstallerItems, FiftySixItemsInOrderAndAnEmptyEnd)
     EXPECT_EQ(installer_item(-1).label, nullptr);
     EXPECT_EQ(installer_item(ITEM_COUNT).label, nullptr);
     EXPECT_EQ(option_text(OptionList::SERIAL_1, 5), nullptr);
+}
+
+// Every title the value box shows (each item's label, the procedures' and
+// overlays' own) lies inside the box's title tab: no letter on its edge or
+// outside it.
+TEST(InstallerItems, EveryTitleFitsInsideTheValueBoxTab)
+{
+    ASSERT_TRUE(app_init_all());
+    std::vector<std::string> titles;
+    for (int32_t i = 0; i < ITEM_COUNT; ++i)
+        titles.push_back(installer_item(i).label);
+    for (const char* t : {"INSTALL", "SETUP", "ZRMAG INSTL", "ERTH MAG SRC", "ERTH MAG VAL", "INTERFERENCE",
+                          "INSTL ORIENT", "ROLL ANGLE", "PITCH ANGLE", "SAVE (Y/N)", "INT MAG CAL", "ZRMAG CAL",
+                          "GYRO CAL", "PITOT ZERO", "MANUAL BRT", "AUTO BRT", "AUTOPILOT", "SET BARO", "SET ALT",
+                          "SET VS", "HDG BUG", "DG ADJ", "OWNSHIP ICAO", "FILTER", "EDIT FIELDS", "PUSH TO",
+                          "DISPLAY", "SQUAWK", "FLIGHT ID"})
+        titles.push_back(t);
+    const Sprite& box = sprite_get(SPRITE_VALUE_BOX);
+    const int bx = 160 - box.width / 2, by = 194;
+    const Pixel fill = box.pixels[box.width / 2 + box.width * (box.height / 2)];
+    auto drawn = [](const char* title) {
+        std::vector<Pixel> layer(SCREEN_PIXELS, 0);
+        value_box_clear();
+        value_box_set_title(title, 0, MAGENTA);
+        value_box_set_value("0", 0, MAGENTA);
+        value_box_draw(layer.data());
+        return layer;
+    };
+    const std::vector<Pixel> without = drawn("");
+    for (const std::string& t : titles) {
+        const std::vector<Pixel> with = drawn(t.c_str());
+        int outside = 0, first_x = -1, first_y = -1;
+        for (int y = 0; y < SCREEN_H; ++y)
+            for (int x = 0; x < SCREEN_W; ++x) {
+                const size_t i = static_cast<size_t>(x + SCREEN_W * y);
+                if (with[i] == without[i])
+                    continue;
+                const bool on_fill = x >= bx && x < bx + box.width && y >= by && y < by + box.height &&
+                                     box.pixels[(x - bx) + box.width * (y - by)] == fill;
+                if (!on_fill && outside++ == 0) {
+                    first_x = x;
+                    first_y = y;
+                }
+            }
+        EXPECT_EQ(outside, 0) << t << ": first at " << first_x << "," << first_y;
+    }
 }
 
 // ---------------------------------------------------------------------------
