@@ -160,11 +160,11 @@ constexpr std::array<InstallerItem, ITEM_COUNT + 1> ITEMS = {{
     choice("AOA FUNC", PARAM_AOA_FUNC, OptionList::DISABLED_ENABLED, ItemEffect::AOA_FUNC),          // 10
     choice("IAS UNITS", PARAM_IAS_UNITS, OptionList::SPEED_UNITS),                                   // 11
     choice("TAS UNITS", PARAM_TAS_UNITS, OptionList::SPEED_UNITS),                                   // 12
-    param_number("IAS VSO", PARAM_IAS_VSO, ItemShow::NUMBER, SPEED_MIN, SPEED_MAX),                  // 13
-    param_number("IAS VS1", PARAM_IAS_VS1, ItemShow::NUMBER, SPEED_MIN, SPEED_MAX),                  // 14
-    param_number("IAS VFE", PARAM_IAS_VFE, ItemShow::NUMBER, SPEED_MIN, SPEED_MAX),                  // 15
-    param_number("IAS VNO", PARAM_IAS_VNO, ItemShow::NUMBER, SPEED_MIN, SPEED_MAX),                  // 16
-    param_number("IAS VNE", PARAM_IAS_VNE, ItemShow::NUMBER, SPEED_MIN, SPEED_MAX),                  // 17
+    param_number("IAS VSO", PARAM_IAS_VSO, ItemShow::KNOTS, SPEED_MIN, SPEED_MAX),                   // 13
+    param_number("IAS VS1", PARAM_IAS_VS1, ItemShow::KNOTS, SPEED_MIN, SPEED_MAX),                   // 14
+    param_number("IAS VFE", PARAM_IAS_VFE, ItemShow::KNOTS, SPEED_MIN, SPEED_MAX),                   // 15
+    param_number("IAS VNO", PARAM_IAS_VNO, ItemShow::KNOTS, SPEED_MIN, SPEED_MAX),                   // 16
+    param_number("IAS VNE", PARAM_IAS_VNE, ItemShow::KNOTS, SPEED_MIN, SPEED_MAX),                   // 17
     number("IAS VMC", ItemStore::PARAM, PARAM_IAS_VMC, ItemShow::SPEED_MARK, SPEED_MIN, SPEED_MAX,   // 18
            ItemStep::SPEED_MARK),
     number("IAS VYSE", ItemStore::PARAM, PARAM_IAS_VYSE, ItemShow::SPEED_MARK, SPEED_MIN, SPEED_MAX, // 19

@@ -53,7 +53,8 @@ enum class ItemShow : uint8_t {
     NUMBER,     // plain decimal
     TRIM,       // decimal, "+" before positive values
     TENTHS,     // tenths with a sign: 15 is "+1.5", -5 is "-0.5"
-    SPEED_MARK, // 0 is "DISABLED", else decimal
+    KNOTS,      // an airspeed limit: decimal and "KTS" (knots whatever IAS UNITS says)
+    SPEED_MARK, // 0 is "DISABLED", else as KNOTS
     FIXED,      // the item's fixed text (read-only items, procedures)
     CHECKSUM,   // eight hex digits of the program image's checksum
     BOOTLOADER, // the boot-loader version

@@ -580,11 +580,14 @@ void value_text(int32_t item, char* out, size_t size)
     case ItemShow::TENTHS:
         write_signed_tenths(out, size, v);
         break;
+    case ItemShow::KNOTS:
+        format_into(out, size, "%d KTS", v);
+        break;
     case ItemShow::SPEED_MARK:
         if (v == 0)
             format_into(out, size, "DISABLED");
         else
-            format_into(out, size, "%d", v);
+            format_into(out, size, "%d KTS", v);
         break;
     case ItemShow::FIXED:
         format_into(out, size, "%s", it.text ? it.text : "");

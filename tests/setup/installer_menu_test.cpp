@@ -195,13 +195,13 @@ TEST_F(MenuTest, EveryEditableItemTurnsToBothEndsAndStoresEachStep)
         {10, param(PARAM_AOA_FUNC), {}, 0, "DISABLED", 1, "ENABLED"},
         {11, param(PARAM_IAS_UNITS), {}, 0, "KTS", 1, "MPH"},
         {12, param(PARAM_TAS_UNITS), {}, 0, "KTS", 1, "MPH"},
-        {13, param(PARAM_IAS_VSO), {}, 40, "40", 300, "300"},
-        {14, param(PARAM_IAS_VS1), {}, 40, "40", 300, "300"},
-        {15, param(PARAM_IAS_VFE), {}, 40, "40", 300, "300"},
-        {16, param(PARAM_IAS_VNO), {}, 40, "40", 300, "300"},
-        {17, param(PARAM_IAS_VNE), {}, 40, "40", 300, "300"},
-        {18, param(PARAM_IAS_VMC), {}, 0, "DISABLED", 300, "300"},
-        {19, param(PARAM_IAS_VYSE), {}, 0, "DISABLED", 300, "300"},
+        {13, param(PARAM_IAS_VSO), {}, 40, "40 KTS", 300, "300 KTS"},
+        {14, param(PARAM_IAS_VS1), {}, 40, "40 KTS", 300, "300 KTS"},
+        {15, param(PARAM_IAS_VFE), {}, 40, "40 KTS", 300, "300 KTS"},
+        {16, param(PARAM_IAS_VNO), {}, 40, "40 KTS", 300, "300 KTS"},
+        {17, param(PARAM_IAS_VNE), {}, 40, "40 KTS", 300, "300 KTS"},
+        {18, param(PARAM_IAS_VMC), {}, 0, "DISABLED", 300, "300 KTS"},
+        {19, param(PARAM_IAS_VYSE), {}, 0, "DISABLED", 300, "300 KTS"},
         {20, param(PARAM_BARO_UNITS), {}, 0, "INHG", 1, "MB"},
         {21, param(PARAM_TEMP_UNITS), {}, 0, "C", 1, "F"},
         {22, param(PARAM_GPS_NAV_SRC), {}, 0, "NONE", 2, "SERIAL 2"},
@@ -292,7 +292,7 @@ TEST_F(MenuTest, StepRules)
         const char* text;
     };
     static const std::vector<Row> rows = {
-        {18, {param(PARAM_IAS_VMC, 0)}, param(PARAM_IAS_VMC), +1, 40, "40"},        // DISABLED gives the first speed
+        {18, {param(PARAM_IAS_VMC, 0)}, param(PARAM_IAS_VMC), +1, 40, "40 KTS"},        // DISABLED gives the first speed
         {18, {param(PARAM_IAS_VMC, 40)}, param(PARAM_IAS_VMC), -1, 0, "DISABLED"},  // and back below it
         {19, {param(PARAM_IAS_VYSE, 41)}, param(PARAM_IAS_VYSE), -2, 0, "DISABLED"},
         {47, {param(PARAM_AOA_FUNC, 1), param(PARAM_AOA_ALERT, 1), param(PARAM_AOA_LOW_LIM, 10),
@@ -305,7 +305,7 @@ TEST_F(MenuTest, StepRules)
         {51, {param(PARAM_G_ALERT, 1), param(PARAM_G_NEG_LIM, -8)}, param(PARAM_G_NEG_LIM), +1, -8, "-8"},
         {51, {param(PARAM_G_ALERT, 1), param(PARAM_G_NEG_LIM, -1)}, param(PARAM_G_NEG_LIM), -1, -1, "-1"},
         // A stored value outside its range comes back into it on the first step.
-        {13, {param(PARAM_IAS_VSO, 999)}, param(PARAM_IAS_VSO), -1, 300, "300"},
+        {13, {param(PARAM_IAS_VSO, 999)}, param(PARAM_IAS_VSO), -1, 300, "300 KTS"},
         {1, {param(PARAM_FUNCTION_LOCK, 7)}, param(PARAM_FUNCTION_LOCK), -1, 1, "YES"},
     };
     for (const Row& r : rows) {
@@ -343,8 +343,8 @@ TEST_F(MenuTest, QuickTurnStepsNumbersBySpeedAndChoicesAnEntryADetent)
         const char* text;
     };
     static const std::vector<Row> rows = {
-        {17, {}, +3, "181"},                                // IAS VNE 175 + 6
-        {13, {}, -2, "46"},                                 // IAS VSO 50 - 4
+        {17, {}, +3, "181 KTS"},                                // IAS VNE 175 + 6
+        {13, {}, -2, "46 KTS"},                                 // IAS VSO 50 - 4
         {23, {param(PARAM_SERIAL_1, 0)}, +2, "NMEA 4800"},  // NONE, two entries on
         {43, {param(PARAM_UI_STYLE, 2)}, -1, "EFIS"},       // a single detent is one entry either way
     };
@@ -816,17 +816,17 @@ TEST_F(MenuTest, ReloadClosesAnOpenMenuAndTakesTheStores)
     param_set(PARAM_IAS_VSO, 61);
     overlays_close_all();
     open_at(13);
-    EXPECT_EQ(value(), "61");
+    EXPECT_EQ(value(), "61 KTS");
 }
 
 // A store changed by someone else shows on the open menu.
 TEST_F(MenuTest, OpenMenuFollowsStoreChangesFromElsewhere)
 {
     open_at(13);
-    EXPECT_EQ(value(), "50");
+    EXPECT_EQ(value(), "50 KTS"); // in knots whatever IAS UNITS says
     param_set(PARAM_IAS_VSO, 77);
     frame();
-    EXPECT_EQ(value(), "77");
+    EXPECT_EQ(value(), "77 KTS");
 }
 
 TEST_F(MenuTest, TimeoutClosesTheMenu)
