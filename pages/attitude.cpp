@@ -217,12 +217,25 @@ struct AttitudePage {
     const Pixel* shade_pixels = nullptr;
     Pixel shade_sky = 0;
     Pixel shade_ground = 0;
+    const Pixel* shade_bar = nullptr;  // the bottom bar after the shading, or none
 };
 
-// Tables of the shading pass, worked out once for the picture and colours
-// named in the state record: what a clear overlay pixel becomes after the
-// two shading passes, that over the sky and over the ground, and per row
-// one bit for each 8 pixels where the shading is not wholly clear.
+// The bottom bar of the full-screen view: blended onto the shaded overlay
+// before it is merged. Only a bar as wide as the screen and inside it takes
+// the merge.
+struct ShadedBar {
+    const Pixel* pixels = nullptr;
+    int top = 0;
+    int rows = 0;
+    bool covers(int y) const { return pixels != nullptr && y >= top && y < top + rows; }
+    const Pixel* row(int y) const { return pixels + SCREEN_W * (y - top); }
+};
+
+// Tables of the shading pass, worked out once for the picture, colours and
+// bar named in the state record: what a clear overlay pixel becomes after
+// the two shading passes (and the bar blended over them), that over the sky
+// and over the ground, and per row one bit for each 8 pixels where that is
+// not wholly clear.
 struct ShadeTables {
     std::array<Pixel, SCREEN_PIXELS> twice{};
     std::array<Pixel, SCREEN_PIXELS> on_sky{};
@@ -319,16 +332,19 @@ inline Pixel over(Pixel under, Pixel image)
     return colour_blend(under, image, static_cast<float>(image >> 24) / 255.0f);
 }
 
-const ShadeTables* shade_tables(const Sprite& shading, Pixel sky, Pixel ground)
+const ShadeTables* shade_tables(const Sprite& shading, Pixel sky, Pixel ground, const ShadedBar& bar)
 {
     AttitudePage& a = s_attitude;
     if (a.shade_ready && a.shade_loads == sprites_load_count() && a.shade_pixels == shading.pixels &&
-        a.shade_sky == sky && a.shade_ground == ground)
+        a.shade_sky == sky && a.shade_ground == ground && a.shade_bar == bar.pixels)
         return &s_shade_tables;
     ShadeTables& t = s_shade_tables;
     t.active.fill(0);
     for (int p = 0; p < SCREEN_PIXELS; ++p) {
-        const Pixel twice = over(over(0, shading.pixels[p]), shading.pixels[p]);
+        Pixel twice = over(over(0, shading.pixels[p]), shading.pixels[p]);
+        const int y = p / SCREEN_W;
+        if (bar.covers(y))
+            twice = over(twice, bar.row(y)[p % SCREEN_W]);
         t.twice[static_cast<size_t>(p)] = twice;
         t.on_sky[static_cast<size_t>(p)] = over(sky, twice);
         t.on_ground[static_cast<size_t>(p)] = over(ground, twice);
@@ -340,12 +356,13 @@ const ShadeTables* shade_tables(const Sprite& shading, Pixel sky, Pixel ground)
     a.shade_pixels = shading.pixels;
     a.shade_sky = sky;
     a.shade_ground = ground;
+    a.shade_bar = bar.pixels;
     return &t;
 }
 
-// Pixels [x, x + n) of row y with something on the overlay, the four
-// passes one after the other with the block operations' row blender.
-void merge_run(Pixel* background, Pixel* overlay, const Pixel* shading, int y, int x, int n)
+// Pixels [x, x + n) of row y with something on the overlay, the passes one
+// after the other with the block operations' row blender.
+void merge_run(Pixel* background, Pixel* overlay, const Pixel* shading, const ShadedBar& bar, int y, int x, int n)
 {
     const int p = SCREEN_W * y + x;
     gfx_blend_row(background + p, overlay + p, background + p, n);
@@ -353,6 +370,8 @@ void merge_run(Pixel* background, Pixel* overlay, const Pixel* shading, int y, i
         gfx_blend_row(overlay + p, shading + p, overlay + p, n);
         gfx_blend_row(overlay + p, shading + p, overlay + p, n);
     }
+    if (bar.covers(y))
+        gfx_blend_row(overlay + p, bar.row(y) + x, overlay + p, n);
     gfx_blend_row(background + p, overlay + p, background + p, n);
     std::fill_n(overlay + p, n, 0u);
 }
@@ -403,13 +422,14 @@ inline void merge_clear4(Pixel* background, const ShadeTables& t, Pixel sky, Pix
 #endif
 
 // The picture into the background, the shading twice over the overlay
-// (when given), the overlay into the background again and the overlay
-// cleared: the same pixels as those four full-screen passes. The overlay is
-// mostly clear and the shading clear in the middle, so most of the screen
-// needs nothing; a clear overlay pixel under the shading comes from the
-// tables; the rest goes through the four passes, a run at a time.
+// (when given) and the bar over that (when given), the overlay into the
+// background again and the overlay cleared: the same pixels as those
+// full-screen passes. The overlay is mostly clear and the shading clear in
+// the middle, so most of the screen needs nothing; a clear overlay pixel
+// under the shading comes from the tables; the rest goes through the
+// passes, a run at a time.
 void merge_layers(Pixel* background, Pixel* overlay, const Pixel* shading, const ShadeTables* tables, Pixel sky,
-                  Pixel ground)
+                  Pixel ground, const ShadedBar& bar = ShadedBar{})
 {
     for (int y = 0; y < SCREEN_H; ++y) {
         const Pixel* const ov = overlay + SCREEN_W * y;
@@ -422,7 +442,7 @@ void merge_layers(Pixel* background, Pixel* overlay, const Pixel* shading, const
                 continue;
             }
             if (run >= 0) {
-                merge_run(background, overlay, shading, y, run, x - run);
+                merge_run(background, overlay, shading, bar, y, run, x - run);
                 run = -1;
             }
             if (((active >> (x / 8)) & 1u) != 0) {
@@ -431,7 +451,7 @@ void merge_layers(Pixel* background, Pixel* overlay, const Pixel* shading, const
             }
         }
         if (run >= 0)
-            merge_run(background, overlay, shading, y, run, SCREEN_W - run);
+            merge_run(background, overlay, shading, bar, y, run, SCREEN_W - run);
     }
 }
 
@@ -678,11 +698,21 @@ void attitude_frame(Pixel* frame, int32_t style, bool no_fields)
     const Sprite& shading = sprite_get(SPRITE_SHADING);
     const bool whole_screen_shading =
         shading.pixels != nullptr && shading.width == SCREEN_W && shading.height == SCREEN_H;
+    // Without fields the bottom bar goes onto the shaded overlay before it
+    // is merged.
+    ShadedBar bar;
+    if (no_fields) {
+        const Sprite& b = sprite_get(SPRITE_BOTTOM_BAR);
+        bar = ShadedBar{b.pixels, bottom_bar_top(), b.height};
+        if (b.width != SCREEN_W || bar.top < 0 || bar.top + bar.rows > SCREEN_H)
+            bar.pixels = nullptr;
+    }
     if (!shaded) {
         merge_layers(background, overlay, nullptr, nullptr, v.colours.sky, v.colours.ground);
-    } else if (!no_fields && whole_screen_shading) {
-        merge_layers(background, overlay, shading.pixels, shade_tables(shading, v.colours.sky, v.colours.ground),
-                     v.colours.sky, v.colours.ground);
+    } else if (whole_screen_shading && (!no_fields || bar.pixels != nullptr)) {
+        merge_layers(background, overlay, shading.pixels,
+                     shade_tables(shading, v.colours.sky, v.colours.ground, bar), v.colours.sky, v.colours.ground,
+                     bar);
     } else {
         // The bottom bar goes onto the shaded overlay before it is merged.
         gfx_blend_block(background, overlay, background, SCREEN_W, SCREEN_H, 0, 0, SCREEN_W, SCREEN_H);
