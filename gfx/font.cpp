@@ -84,30 +84,57 @@ constexpr float COVERAGE_WEIGHT[16] = {
     192.0f / 255.0f, 208.0f / 255.0f, 224.0f / 255.0f, 240.0f / 255.0f,
 };
 
+// The colour blended over a clear pixel (what text mostly lands on: the
+// cleared overlay) by the weight of each coverage level, remembered for the
+// last few colours texts were drawn in.
+struct ClearBlends {
+    bool used = false;
+    Pixel colour = 0;
+    std::array<bool, 16> seen{};
+    std::array<Pixel, 16> value{};
+};
+struct ClearBlendCache {
+    std::array<ClearBlends, 8> colours{};
+    size_t next = 0;  // the one taken for a new colour
+};
+
+ClearBlendCache s_clear_blends;
+
+ClearBlends& clear_blends_for(Pixel c) {
+    ClearBlendCache& cache = s_clear_blends;
+    for (ClearBlends& b : cache.colours)
+        if (b.used && b.colour == c) return b;
+    ClearBlends& b = cache.colours[cache.next];
+    cache.next = (cache.next + 1) % cache.colours.size();
+    b = ClearBlends{};
+    b.used = true;
+    b.colour = c;
+    return b;
+}
+
 // The blends of one text: the colour over the pixel under it by the
-// weight of a coverage level, remembered per level, once for a clear pixel
-// (what text mostly lands on: the cleared overlay) and once for the last
-// other pixel seen, so that a plain ground costs one blend per level.
+// weight of a coverage level, over a clear pixel from the colour's
+// remembered blends, over any other pixel remembered per level for the last
+// pixel seen, so that a plain ground costs one blend per level.
 struct TextBlends {
     Pixel colour = 0;
-    std::array<bool, 16> clear_seen{};
-    std::array<Pixel, 16> on_clear{};
+    ClearBlends& on_clear;
     std::array<bool, 16> seen{};
     std::array<Pixel, 16> under{};
     std::array<Pixel, 16> result{};
 
-    explicit TextBlends(Pixel c) : colour(c) {}
+    explicit TextBlends(Pixel c) : colour(c), on_clear(clear_blends_for(c)) {}
 
     __attribute__((always_inline)) Pixel over(Pixel p, int v) {
         const size_t n = static_cast<size_t>(v);
-        if (p == 0) return clear_seen[n] ? on_clear[n] : first_on_clear(n);
+        if (p == 0) return on_clear.seen[n] ? on_clear.value[n] : first_on_clear(n);
         return seen[n] && under[n] == p ? result[n] : first_over(p, n);
     }
 
     __attribute__((noinline)) Pixel first_on_clear(size_t n) {
-        clear_seen[n] = true;
-        on_clear[n] = colour_blend(0, colour, COVERAGE_WEIGHT[n]);
-        return on_clear[n];
+        on_clear.seen[n] = true;
+        on_clear.value[n] = colour_blend(0, colour, COVERAGE_WEIGHT[n]);
+        return on_clear.value[n];
     }
 
     __attribute__((noinline)) Pixel first_over(Pixel p, size_t n) {
