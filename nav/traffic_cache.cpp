@@ -25,8 +25,8 @@ struct TurnedSet {
 struct KeptPlace {
     bool valid = false;
     TrafficPlaceKey key;
-    bool placed = false;
-    float x = 0.0f, y = 0.0f;
+    bool known = false;
+    float east = 0.0f, south = 0.0f;
 };
 
 struct TrafficCache {
@@ -67,24 +67,24 @@ void traffic_backdrop_keep(const Pixel* background, const TrafficBackdropKey& ke
     s_cache.backdrop_valid = true;
 }
 
-bool traffic_place_find(int32_t slot, const TrafficPlaceKey& key, bool* placed, float* x, float* y)
+bool traffic_offsets_find(int32_t slot, const TrafficPlaceKey& key, bool* known, float* east, float* south)
 {
     if (slot < 0 || slot >= TRAFFIC_POOL_SIZE)
         return false;
     const KeptPlace& k = s_cache.places[static_cast<size_t>(slot)];
     if (!k.valid || !(k.key == key))
         return false;
-    *placed = k.placed;
-    *x = k.x;
-    *y = k.y;
+    *known = k.known;
+    *east = k.east;
+    *south = k.south;
     return true;
 }
 
-void traffic_place_keep(int32_t slot, const TrafficPlaceKey& key, bool placed, float x, float y)
+void traffic_offsets_keep(int32_t slot, const TrafficPlaceKey& key, bool known, float east, float south)
 {
     if (slot < 0 || slot >= TRAFFIC_POOL_SIZE)
         return;
-    s_cache.places[static_cast<size_t>(slot)] = KeptPlace{true, key, placed, x, y};
+    s_cache.places[static_cast<size_t>(slot)] = KeptPlace{true, key, known, east, south};
 }
 
 const TurnedSymbol* traffic_turned_symbol(int32_t sprite, int32_t degrees)

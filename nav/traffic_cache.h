@@ -1,8 +1,8 @@
 // What the traffic page keeps from one frame to the next, so that a frame
 // in which little changed costs little: the still background (black, the
 // range rings and their labels, the own aircraft and its line) for the
-// range, own symbol and label font it was drawn with, each target's place
-// on the display for the positions, range and direction it was worked out
+// range, own symbol and label font it was drawn with, each target's
+// offsets from the own aircraft for the positions they were worked out
 // from; and the target symbols turned to every whole degree.
 // Everything kept gives exactly the pixels that drawing afresh gives.
 #pragma once
@@ -21,13 +21,11 @@ struct TrafficBackdropKey {
     bool operator==(const TrafficBackdropKey&) const = default;
 };
 
-// What a target's place on the display depends on: both positions (with
-// whether they are known), the range and the direction at the top (as bit
-// patterns).
+// What a target's offsets from the own aircraft depend on: both positions
+// (with whether they are known).
 struct TrafficPlaceKey {
     bool own_known = false, known = false;
     int32_t own_latitude = 0, own_longitude = 0, latitude = 0, longitude = 0;
-    uint32_t range = 0, up = 0;
     bool operator==(const TrafficPlaceKey&) const = default;
 };
 
@@ -58,10 +56,10 @@ void traffic_cache_init();
 bool traffic_backdrop_restore(Pixel* background, const TrafficBackdropKey& key);
 void traffic_backdrop_keep(const Pixel* background, const TrafficBackdropKey& key);
 
-// The place kept for pool slot `slot`: true, with whether it is on the
-// display and where, when it was worked out for key.
-bool traffic_place_find(int32_t slot, const TrafficPlaceKey& key, bool* placed, float* x, float* y);
-void traffic_place_keep(int32_t slot, const TrafficPlaceKey& key, bool placed, float x, float y);
+// The offsets kept for pool slot `slot` (east and south, nm): true, with
+// whether there are any, when they were worked out for key.
+bool traffic_offsets_find(int32_t slot, const TrafficPlaceKey& key, bool* known, float* east, float* south);
+void traffic_offsets_keep(int32_t slot, const TrafficPlaceKey& key, bool known, float east, float south);
 
 // The status line, highlight and targets of a frame drawn with the same key
 // as the frame before it are kept; a later frame with that key again gets

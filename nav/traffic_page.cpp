@@ -82,6 +82,27 @@ SymbolImage symbol(int sprite)
 
 int to_int(float v) { return static_cast<int>(std::lround(v)); }
 
+// A target's offsets from the own aircraft: east and south, nm.
+bool screen_offsets(const TrafficRecord& own, const TrafficRecord& target, float* east, float* south)
+{
+    if (!has(own, TRF_POSITION) || !has(target, TRF_POSITION))
+        return false;
+    *east = traffic_east_offset_nm(own, target);
+    *south = -traffic_north_offset_nm(own, target);
+    return true;
+}
+
+// Offsets turned to the direction at the top and scaled to the range.
+bool screen_position(float e, float s, float range_nm, float up_deg, float* x, float* y)
+{
+    const float b = -up_deg * DEG_TO_RAD;
+    const float c = trig_cos(b);
+    const float n = trig_sin(b);
+    *x = TRAFFIC_CENTRE_X + TRAFFIC_OUTER_RING_PX * (e * c - s * n) / range_nm;
+    *y = TRAFFIC_CENTRE_Y + TRAFFIC_OUTER_RING_PX * (s * c + e * n) / range_nm;
+    return std::isfinite(*x) && std::isfinite(*y);
+}
+
 void text_centred(Pixel* layer, int size, int x, int y, Pixel c, const char* text)
 {
     draw_text_centred(layer, SCREEN_W, SCREEN_H, font_for_size(size), x, y, c, text);
@@ -167,8 +188,8 @@ bool status_draw(Pixel* overlay, uint8_t status)
 // ---------------------------------------------------------------------------
 // Targets
 
-// traffic_screen_position, kept per target while nothing it depends on
-// changes.
+// traffic_screen_position, with the offsets from the own aircraft (the
+// costly part) kept per target while both positions stay.
 bool target_place(const TrafficRecord& own, const TrafficRecord& t, float range_nm, float* x, float* y)
 {
     TrafficPlaceKey key;
@@ -178,14 +199,13 @@ bool target_place(const TrafficRecord& own, const TrafficRecord& t, float range_
     key.own_longitude = own.longitude;
     key.latitude = t.latitude;
     key.longitude = t.longitude;
-    key.range = std::bit_cast<uint32_t>(range_nm);
-    key.up = std::bit_cast<uint32_t>(s_page.track_up_deg);
-    bool placed = false;
-    if (traffic_place_find(t.index, key, &placed, x, y))
-        return placed;
-    placed = traffic_screen_position(own, t, range_nm, s_page.track_up_deg, x, y);
-    traffic_place_keep(t.index, key, placed, *x, *y);
-    return placed;
+    bool known = false;
+    float east = 0.0f, south = 0.0f;
+    if (!traffic_offsets_find(t.index, key, &known, &east, &south)) {
+        known = screen_offsets(own, t, &east, &south);
+        traffic_offsets_keep(t.index, key, known, east, south);
+    }
+    return known && screen_position(east, south, range_nm, s_page.track_up_deg, x, y);
 }
 
 bool is_selected(const TrafficRecord& t) { return s_page.selected_address != 0 && t.address == s_page.selected_address; }
@@ -559,16 +579,8 @@ void traffic_ring_label(int32_t range_nm, int32_t ring, char* out, int32_t size)
 bool traffic_screen_position(const TrafficRecord& own, const TrafficRecord& target, float range_nm, float up_deg,
                              float* x, float* y)
 {
-    if (!has(own, TRF_POSITION) || !has(target, TRF_POSITION))
-        return false;
-    const float e = traffic_east_offset_nm(own, target);
-    const float s = -traffic_north_offset_nm(own, target);
-    const float b = -up_deg * DEG_TO_RAD;
-    const float c = trig_cos(b);
-    const float n = trig_sin(b);
-    *x = TRAFFIC_CENTRE_X + TRAFFIC_OUTER_RING_PX * (e * c - s * n) / range_nm;
-    *y = TRAFFIC_CENTRE_Y + TRAFFIC_OUTER_RING_PX * (s * c + e * n) / range_nm;
-    return std::isfinite(*x) && std::isfinite(*y);
+    float e = 0.0f, s = 0.0f;
+    return screen_offsets(own, target, &e, &s) && screen_position(e, s, range_nm, up_deg, x, y);
 }
 
 void traffic_altitude_tag(int32_t relative_ft, char* out, int32_t size)
