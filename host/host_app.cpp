@@ -60,13 +60,14 @@ struct HostState {
     // The backlight's table, made again when its light changes.
     int32_t light_percent = 100;
     BacklightTable light{};
+    DisplayRows display_changed{};  // the display rows the last presentation changed
 };
 
 HostState s_host;
 
 void present() {
-    // The FrameBuffer is fresh per presentation: the render fills all of it.
-    std::fill(s_host.frame.begin(), s_host.frame.end(), 0u);
+    // The render fills the whole FrameBuffer (its first two frames clear it
+    // first), so it is not cleared here.
     render_frame(s_host.frame.data());
     // The bezel and the outlines were composed at start-up; each frame only
     // rewrites the display rectangle, dimmed by the display's backlight (the
@@ -75,8 +76,9 @@ void present() {
         s_host.light_percent = backlight_percent();
         backlight_table_make(s_host.light_percent, &s_host.light);
     }
-    compose_window_display_planned(s_host.frame.data(), s_host.mask.data(), s_host.bezel.data(), s_host.plan,
-                                   s_host.window.data(), &s_host.light);
+    s_host.display_changed = compose_window_display_planned(s_host.frame.data(), s_host.mask.data(),
+                                                            s_host.bezel.data(), s_host.plan, s_host.window.data(),
+                                                            &s_host.light);
     s_host.status_redrawn = status_line_draw(s_host.window.data(), s_host.bezel.data(), WINDOW_W, host_now_ms());
     ++s_host.presentations;
     if (s_host.frame_hash && s_host.now_ms - s_host.start_ms >= s_host.frame_hash_from_ms) {
@@ -375,6 +377,13 @@ int host_destroy() {
 
 const Pixel* host_window_image() { return s_host.window.data(); }
 bool host_status_line_changed() { return s_host.status_redrawn; }
+
+bool host_display_changed(PixelRect* rows) {
+    const DisplayRows& d = s_host.display_changed;
+    if (!d.any()) return false;
+    *rows = {DISPLAY_X, DISPLAY_Y + d.first, SCREEN_W, d.last - d.first + 1};
+    return true;
+}
 const Pixel* host_display_frame() { return s_host.frame.data(); }
 uint64_t host_presentations() { return s_host.presentations; }
 uint64_t host_paint_passes() { return s_host.paint_passes; }

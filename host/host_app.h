@@ -17,6 +17,7 @@
 #include "host/recording/recorder.h"
 #include "host/window/bezel.h"         // WINDOW_W, WINDOW_H
 #include "host/window/user_message.h"  // MESSAGE_TITLE, host_show_message
+#include "host/window/window_scale.h"  // PixelRect
 
 constexpr const char* WINDOW_TITLE = "Quillon ZR-40 Simulator";
 constexpr const char* WINDOW_CLASS = "Quillon ZR-40";
@@ -99,6 +100,9 @@ const Pixel* host_display_frame();
 // Whether the last presentation changed the status strip below the bezel
 // (the rest of the window outside the display never changes).
 bool host_status_line_changed();
+// The window rectangle of the display rows the last presentation changed;
+// false when it changed nothing there (a frame like the one before).
+bool host_display_changed(PixelRect* rows);
 uint64_t host_presentations();
 uint64_t host_paint_passes();
 uint64_t host_magnetometer_runs();

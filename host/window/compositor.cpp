@@ -86,25 +86,45 @@ void compose_plan_make(const Pixel* mask, const Pixel* bezel, ComposePlan* plan)
     }
 }
 
-void compose_window_display_planned(const Pixel* frame, const Pixel* mask, const Pixel* bezel,
-                                    const ComposePlan& plan, Pixel* window, const BacklightTable* light) {
+namespace {
+
+// Writes the pixels of one window row from v(x) and says whether any of
+// them changed.
+template <typename Value>
+bool write_row(Pixel* out, int begin, int end, Value v) {
+    Pixel changed = 0;
+    for (int x = begin; x < end; ++x) {
+        const Pixel p = v(x);
+        changed |= p ^ out[x];
+        out[x] = p;
+    }
+    return changed != 0;
+}
+
+}  // namespace
+
+DisplayRows compose_window_display_planned(const Pixel* frame, const Pixel* mask, const Pixel* bezel,
+                                           const ComposePlan& plan, Pixel* window, const BacklightTable* light) {
     const bool dim = light != nullptr && !light->full;
+    DisplayRows rows;
     for (int row = 0; row < DISPLAY_SHOWN_H; ++row) {
         const Pixel* src = frame + SCREEN_W * (row + 1);
         const int at = DISPLAY_X + WINDOW_W * (DISPLAY_Y + row);
         const ComposePlan::Row& r = plan.rows[row];
+        const auto lit = [&](int x) { return dim ? backlight_apply(*light, src[x]) : src[x]; };
+        bool changed = false;
         if (r.general) {
             const Pixel* m = mask + SCREEN_W * (row + 1);
-            for (int x = 0; x < SCREEN_W; ++x) {
-                const Pixel p = dim ? backlight_apply(*light, src[x]) : src[x];
-                window[at + x] = ((p & m[x]) | bezel[at + x]) | 0xFF000000u;
-            }
-            continue;
+            const Pixel* b = bezel + at;
+            changed = write_row(window + at, 0, SCREEN_W, [&](int x) { return ((lit(x) & m[x]) | b[x]) | 0xFF000000u; });
+        } else {
+            // Outside the span the window already holds the bezel.
+            changed = write_row(window + at, r.begin, r.end, [&](int x) { return lit(x) | 0xFF000000u; });
         }
-        // Outside the span the window already holds the bezel.
-        if (dim)
-            for (int x = r.begin; x < r.end; ++x) window[at + x] = backlight_apply(*light, src[x]) | 0xFF000000u;
-        else
-            for (int x = r.begin; x < r.end; ++x) window[at + x] = src[x] | 0xFF000000u;
+        if (changed) {
+            rows.first = std::min(rows.first, row);
+            rows.last = row;
+        }
     }
+    return rows;
 }

@@ -59,5 +59,14 @@ struct ComposePlan {
 };
 void compose_plan_make(const Pixel* mask, const Pixel* bezel, ComposePlan* plan);
 // The same pixels as compose_window_display, with the plan's shortcuts.
-void compose_window_display_planned(const Pixel* frame, const Pixel* mask, const Pixel* bezel,
-                                    const ComposePlan& plan, Pixel* window, const BacklightTable* light = nullptr);
+// Returns the shown display rows (0 .. DISPLAY_SHOWN_H - 1) that now differ
+// from what the window held, first and last (first > last: none), so that
+// only they are shown again.
+struct DisplayRows {
+    int first = DISPLAY_SHOWN_H;
+    int last = -1;
+    bool any() const { return first <= last; }
+};
+DisplayRows compose_window_display_planned(const Pixel* frame, const Pixel* mask, const Pixel* bezel,
+                                           const ComposePlan& plan, Pixel* window,
+                                           const BacklightTable* light = nullptr);

@@ -82,23 +82,35 @@ Pixel bilinear(const Pixel* image, int x, int y, uint32_t fx, uint32_t fy) {
     return out;
 }
 
+// Source pixels s[0 .. groups) each written K times from o: a loop the
+// compiler unrolls for each scale, without a division per pixel.
+template <int K>
+void repeat_pixels(const Pixel* s, int groups, Pixel* o) {
+    for (int i = 0; i < groups; ++i)
+        for (int j = 0; j < K; ++j) o[K * i + j] = s[i];
+}
+
 // One picture row at a whole scale k: window columns c0..c1 (relative to
-// the picture) of out get source pixel c / k each. Scales 1 and 2 have loops
-// of their own that the compiler turns into block copies and vector code.
+// the picture) of out get source pixel c / k each.
 void scale_row_whole(const Pixel* src, int k, int c0, int c1, Pixel* out) {
     if (k == 1) {
         std::copy(src + c0, src + c1, out + c0);
         return;
     }
     int c = c0;
-    if (k == 2) {
-        if (c & 1) out[c] = src[c >> 1], ++c;
-        const int pairs = (c1 - c) / 2;
-        const Pixel* s = src + (c >> 1);
-        Pixel* o = out + c;
-        for (int i = 0; i < pairs; ++i) o[2 * i] = o[2 * i + 1] = s[i];
-        c += 2 * pairs;
+    // A part of a source pixel at the start, then whole ones, then a part.
+    for (; c < c1 && c % k != 0; ++c) out[c] = src[c / k];
+    const int groups = (c1 - c) / k;
+    const Pixel* s = src + c / k;
+    Pixel* o = out + c;
+    switch (k) {
+        case 2: repeat_pixels<2>(s, groups, o); break;
+        case 3: repeat_pixels<3>(s, groups, o); break;
+        case 4: repeat_pixels<4>(s, groups, o); break;
+        default:
+            for (int i = 0; i < groups; ++i) std::fill(o + k * i, o + k * i + k, s[i]);
     }
+    c += groups * k;
     for (; c < c1; ++c) out[c] = src[c / k];
 }
 

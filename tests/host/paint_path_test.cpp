@@ -210,6 +210,37 @@ TEST(Compositor, BacklightDimsTheDisplayNotTheBezel) {
     EXPECT_EQ(frame[160 + 320 * 120], 0xFF804020u);      // the frame as drawn
 }
 
+// The composition says which shown display rows it changed, so that only
+// they are shown again: none for the same frame twice, the one row of a
+// changed pixel inside the round window, none for a pixel the mask clears
+// or a frame row that is never shown, and the span of two changed rows.
+TEST(Compositor, TellsTheDisplayRowsThatChanged) {
+    std::vector<Pixel> bezel, mask;
+    std::string error;
+    ASSERT_TRUE(builtin_art_load(&bezel, &mask, &error)) << error;
+    ComposePlan plan;
+    compose_plan_make(mask.data(), bezel.data(), &plan);
+    std::vector<Pixel> window(WINDOW_W * WINDOW_H);
+    compose_window_static(bezel.data(), window.data());
+    std::vector<Pixel> frame(SCREEN_PIXELS, 0xFF204060u);
+    EXPECT_TRUE(compose_window_display_planned(frame.data(), mask.data(), bezel.data(), plan, window.data()).any());
+    auto changed_after = [&](int x, int y, Pixel p) {
+        frame[static_cast<size_t>(x + SCREEN_W * y)] = p;
+        return compose_window_display_planned(frame.data(), mask.data(), bezel.data(), plan, window.data());
+    };
+    EXPECT_FALSE(changed_after(0, 0, 0xFF204060u).any()) << "the same frame";
+    const DisplayRows centre = changed_after(160, 120, 0xFFFFFFFFu);
+    EXPECT_EQ(centre.first, 119);
+    EXPECT_EQ(centre.last, 119);
+    EXPECT_FALSE(changed_after(1, 1, 0xFFFFFFFFu).any()) << "outside the round window";
+    EXPECT_FALSE(changed_after(160, 0, 0xFFFFFFFFu).any()) << "the frame's top row is never shown";
+    EXPECT_FALSE(changed_after(160, 236, 0xFFFFFFFFu).any()) << "nor its bottom rows";
+    frame[160 + SCREEN_W * 60] = 0xFF000000u;
+    const DisplayRows two = changed_after(150, 180, 0xFF000000u);
+    EXPECT_EQ(two.first, 59);
+    EXPECT_EQ(two.last, 179);
+}
+
 TEST(Bezel, OutlinesLieOutsideTheDisplayRectangle) {
     for (const BezelZoneEntry& zone : BEZEL_ZONES) {
         const BezelZone& o = zone.outline;

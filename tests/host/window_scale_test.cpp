@@ -75,16 +75,35 @@ TEST(WindowScale, ClicksMapBackToTheBezel) {
     }
 }
 
+// Every window pixel of a whole scale is a copy of the bezel pixel under
+// it, over the whole window and over a part that starts and ends inside a
+// scaled pixel (a group of k columns cut at both ends), bars black.
 TEST(WindowScale, WholeScalesCopyPixelsExactly) {
     const std::vector<Pixel> img = test_image();
-    const ScaledView v = scaled_view_fit(1000, 1250);  // scale 2, bars of 20
-    std::vector<Pixel> out(1000 * 1250, 0x12345678u);
-    scaled_view_draw(v, img.data(), {0, 0, 1000, 1250}, out.data(), 1000);
-    for (int y = 0; y < 1250; y += 3)
-        for (int x = 0; x < 1000; x += 5) {
-            const Pixel want = (x < 20 || x >= 980) ? 0xFF000000u : img[(x - 20) / 2 + WINDOW_W * (y / 2)];
-            ASSERT_EQ(out[x + 1000 * y], want) << x << "," << y;
-        }
+    struct Size {
+        int w, h, scale, bar;  // bars left and right
+    };
+    static const Size sizes[] = {{480, 625, 1, 0}, {1000, 1250, 2, 20}, {1440, 1875, 3, 0}, {1930, 2500, 4, 5}};
+    for (const Size& size : sizes) {
+        const ScaledView v = scaled_view_fit(size.w, size.h);
+        ASSERT_EQ(v.whole_scale, size.scale);
+        const int w = size.w, h = size.h, k = size.scale;
+        auto want = [&](int x, int y) {
+            return (x < size.bar || x >= w - size.bar) ? 0xFF000000u : img[(x - size.bar) / k + WINDOW_W * (y / k)];
+        };
+        std::vector<Pixel> out(static_cast<size_t>(w) * h, 0x12345678u);
+        scaled_view_draw(v, img.data(), {0, 0, w, h}, out.data(), w);
+        for (int y = 0; y < h; y += 3)
+            for (int x = 0; x < w; ++x) ASSERT_EQ(out[x + w * y], want(x, y)) << "scale " << k << " at " << x << "," << y;
+        const PixelRect part{size.bar + 7, 13, w / 2 + 1, h / 3};
+        std::fill(out.begin(), out.end(), 0x12345678u);
+        scaled_view_draw(v, img.data(), part, out.data(), w);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool inside = x >= part.x && x < part.x + part.w && y >= part.y && y < part.y + part.h;
+                ASSERT_EQ(out[x + w * y], inside ? want(x, y) : 0x12345678u) << "part, scale " << k << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST(WindowScale, SmoothBetweenWholeScalesAndPartsMatchTheWhole) {

@@ -112,8 +112,9 @@ void draw_scaled(SDL_Surface* surface, const PixelRect& area) {
 }
 
 // Shows the window image: the whole window when it was uncovered or
-// resized, else only the parts that change from frame to frame (the display
-// and the status line below the bezel).
+// resized, else only what the last presentation changed (rows of the
+// display, the status line below the bezel), and nothing for a frame like
+// the one before.
 void show_window_image(bool whole) {
     SDL_Surface* surface = SDL_GetWindowSurface(s_win.window);
     if (!surface) return;
@@ -126,10 +127,13 @@ void show_window_image(bool whole) {
         SDL_UpdateWindowSurface(s_win.window);
         return;
     }
-    const PixelRect parts[2] = {
-        scaled_view_window_rect(s_win.view, {DISPLAY_X, DISPLAY_Y, SCREEN_W, DISPLAY_SHOWN_H}),
-        scaled_view_window_rect(s_win.view, {0, STATUS_TOP, WINDOW_W, STATUS_BOTTOM - STATUS_TOP})};
-    const int count = host_status_line_changed() ? 2 : 1;
+    PixelRect parts[2];
+    int count = 0;
+    PixelRect display_rows;
+    if (host_display_changed(&display_rows)) parts[count++] = scaled_view_window_rect(s_win.view, display_rows);
+    if (host_status_line_changed())
+        parts[count++] = scaled_view_window_rect(s_win.view, {0, STATUS_TOP, WINDOW_W, STATUS_BOTTOM - STATUS_TOP});
+    if (count == 0) return;
     SDL_Rect rects[2];
     for (int i = 0; i < count; ++i) {
         draw_scaled(surface, parts[i]);
