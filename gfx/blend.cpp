@@ -83,11 +83,40 @@ void clear_drawn_row(Pixel* p, int n) {
 
 static_assert(SCREEN_W % 8 == 0, "rows are cleared in groups of eight pixels");
 
+// One pixel of the block rule: image over under by the image's alpha.
+Pixel blend_pixel_reference(Pixel under, Pixel image) {
+    return colour_blend_reference(under, image, static_cast<float>(image >> 24) / 255.0f);
+}
+
 // The row blended, then the image row cleared where it held something.
 void blend_row_clearing_portable(Pixel* dst, Pixel* image, const Pixel* under, int n) {
-    gfx_blend_row(dst, image, under, n);
+    gfx_blend_row_reference(dst, image, under, n);
     clear_drawn_row(image, n);
 }
+
+void merge_row_portable(Pixel* background, Pixel* overlay, const Pixel* const* images, int count, int n) {
+    for (int i = 0; i < n; ++i) {
+        const Pixel bg = blend_pixel_reference(background[i], overlay[i]);
+        Pixel ov = overlay[i];
+        for (int k = 0; k < count; ++k) ov = blend_pixel_reference(ov, images[k][i]);
+        background[i] = blend_pixel_reference(bg, ov);
+        overlay[i] = 0;
+    }
+}
+
+using RowBlender = void (*)(Pixel*, const Pixel*, const Pixel*, int);
+using ClearingBlender = void (*)(Pixel*, Pixel*, const Pixel*, int);
+using RowMerger = void (*)(Pixel*, Pixel*, const Pixel* const*, int, int);
+
+// The forms this processor runs, chosen once.
+struct RowKernels {
+    RowBlender blend = gfx_blend_row_reference;
+    ClearingBlender clearing = blend_row_clearing_portable;
+    RowMerger merge = merge_row_portable;
+};
+
+RowKernels choose_row_kernels();
+const RowKernels s_kernels = choose_row_kernels();
 
 }  // namespace
 
@@ -119,10 +148,10 @@ __attribute__((target("avx2"))) inline __m256 channel8(__m256i px, __m256i pick)
     return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(px, pick));
 }
 
-// Clearing: the image row is cleared as it goes, written only where it
-// held something.
-template <bool Clearing>
-__attribute__((target("avx2"))) inline void blend_row_avx2_t(Pixel* dst, Pixel* image, const Pixel* under, int n) {
+// Eight pixels of image blended over eight under them, by the image's alpha.
+// Whole runs of transparent or opaque pixels are common (the overlay is
+// mostly empty and sprites mostly solid) and take shortcuts.
+__attribute__((target("avx2"))) inline __m256i blend8(__m256i img, __m256i und) {
     // Byte shuffles that move channel c of each pixel to the low byte of its lane.
     const __m256i pick0 = _mm256_setr_epi8(0, -1, -1, -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1, 0, -1, -1, -1, 4,
                                            -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1);
@@ -132,93 +161,97 @@ __attribute__((target("avx2"))) inline void blend_row_avx2_t(Pixel* dst, Pixel* 
                                            6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1);
     const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5,
                                                 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i alpha = _mm256_srli_epi32(img, 24);
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()))) == 0xFF) return und;
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)))) == 0xFF) return img;
+    const __m256 t = _mm256_div_ps(_mm256_cvtepi32_ps(alpha), _mm256_set1_ps(255.0f));
+    const __m256 u = _mm256_sub_ps(_mm256_set1_ps(1.0f), t);
+    __m256i n0, n1, n2;
+    const __m256i black = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(und, black))) == 0xFF) {
+        // Over opaque black (the ground of most pages) the colour channels'
+        // first product is exactly 0, so the sum is the second product
+        // itself and truncating it is exact.
+        n0 = _mm256_cvttps_epi32(_mm256_mul_ps(t, channel8(img, pick0)));
+        n1 = _mm256_cvttps_epi32(_mm256_mul_ps(t, channel8(img, pick1)));
+        n2 = _mm256_cvttps_epi32(_mm256_mul_ps(t, channel8(img, pick2)));
+    } else {
+        n0 = blend_channel8(channel8(und, pick0), channel8(img, pick0), u, t);
+        n1 = blend_channel8(channel8(und, pick1), channel8(img, pick1), u, t);
+        n2 = blend_channel8(channel8(und, pick2), channel8(img, pick2), u, t);
+    }
+    const __m256i n3 = blend_channel8(_mm256_cvtepi32_ps(_mm256_srli_epi32(und, 24)), _mm256_cvtepi32_ps(alpha), u, t);
+    // Back to bytes: pack within each 128-bit half, then put each pixel's
+    // four channels together.
+    const __m256i p01 = _mm256_packus_epi32(n0, n1);
+    const __m256i p23 = _mm256_packus_epi32(n2, n3);
+    const __m256i bytes = _mm256_packus_epi16(p01, p23);  // per half: c0 x4, c1 x4, c2 x4, c3 x4
+    return _mm256_shuffle_epi8(bytes, interleave);
+}
+
+__attribute__((target("avx2"))) inline __m256i load8(const Pixel* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+__attribute__((target("avx2"))) inline void store8(Pixel* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+__attribute__((target("avx2"))) void blend_row_avx2(Pixel* dst, const Pixel* image, const Pixel* under, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) store8(dst + i, blend8(load8(image + i), load8(under + i)));
+    if (i < n) gfx_blend_row_reference(dst + i, image + i, under + i, n - i);
+}
+
+// The image row is cleared as it goes, written only where it held something.
+__attribute__((target("avx2"))) void blend_row_clearing_avx2(Pixel* dst, Pixel* image, const Pixel* under, int n) {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i img = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(image + i));
-        const __m256i und = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
-        const __m256i alpha = _mm256_srli_epi32(img, 24);
-        // Whole runs of transparent or opaque pixels are common: the overlay
-        // is mostly empty and sprites mostly solid.
-        const int zero_mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256())));
-        if (zero_mask == 0xFF) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), und);
-            if (Clearing && !_mm256_testz_si256(img, img))  // transparent but not 0x00000000
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(image + i), _mm256_setzero_si256());
-            continue;
-        }
-        if (Clearing) _mm256_storeu_si256(reinterpret_cast<__m256i*>(image + i), _mm256_setzero_si256());
-        const int full_mask =
-            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))));
-        if (full_mask == 0xFF) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), img);
-            continue;
-        }
-        const __m256 t = _mm256_div_ps(_mm256_cvtepi32_ps(alpha), _mm256_set1_ps(255.0f));
-        const __m256 u = _mm256_sub_ps(_mm256_set1_ps(1.0f), t);
-        __m256i n0, n1, n2;
-        const __m256i black = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(und, black))) == 0xFF) {
-            // Over opaque black (the ground of most pages) the colour
-            // channels' first product is exactly 0, so the sum is the second
-            // product itself and truncating it is exact.
-            n0 = _mm256_cvttps_epi32(_mm256_mul_ps(t, channel8(img, pick0)));
-            n1 = _mm256_cvttps_epi32(_mm256_mul_ps(t, channel8(img, pick1)));
-            n2 = _mm256_cvttps_epi32(_mm256_mul_ps(t, channel8(img, pick2)));
-        } else {
-            n0 = blend_channel8(channel8(und, pick0), channel8(img, pick0), u, t);
-            n1 = blend_channel8(channel8(und, pick1), channel8(img, pick1), u, t);
-            n2 = blend_channel8(channel8(und, pick2), channel8(img, pick2), u, t);
-        }
-        const __m256i n3 = blend_channel8(_mm256_cvtepi32_ps(_mm256_srli_epi32(und, 24)), _mm256_cvtepi32_ps(alpha), u, t);
-        // Back to bytes: pack within each 128-bit half, then put each pixel's
-        // four channels together.
-        const __m256i p01 = _mm256_packus_epi32(n0, n1);
-        const __m256i p23 = _mm256_packus_epi32(n2, n3);
-        const __m256i bytes = _mm256_packus_epi16(p01, p23);  // per half: c0 x4, c1 x4, c2 x4, c3 x4
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_shuffle_epi8(bytes, interleave));
+        const __m256i img = load8(image + i);
+        store8(dst + i, blend8(img, load8(under + i)));
+        if (!_mm256_testz_si256(img, img)) store8(image + i, _mm256_setzero_si256());
     }
     if (i < n) {
         gfx_blend_row_reference(dst + i, image + i, under + i, n - i);
-        if (Clearing) std::fill(image + i, image + n, 0u);
+        std::fill(image + i, image + n, 0u);
     }
 }
 
-__attribute__((target("avx2"))) void blend_row_avx2(Pixel* dst, const Pixel* image, const Pixel* under, int n) {
-    // The image is only read.
-    blend_row_avx2_t<false>(dst, const_cast<Pixel*>(image), under, n);
+// gfx_merge_row in one pass: every intermediate stays in registers.
+__attribute__((target("avx2"))) void merge_row_avx2(Pixel* background, Pixel* overlay, const Pixel* const* images,
+                                                    int count, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i ov = load8(overlay + i);
+        const __m256i bg = blend8(ov, load8(background + i));
+        for (int k = 0; k < count; ++k) ov = blend8(load8(images[k] + i), ov);
+        store8(background + i, blend8(ov, bg));
+        store8(overlay + i, _mm256_setzero_si256());
+    }
+    for (; i < n; ++i) {
+        const Pixel bg = blend_pixel_reference(background[i], overlay[i]);
+        Pixel ov = overlay[i];
+        for (int k = 0; k < count; ++k) ov = blend_pixel_reference(ov, images[k][i]);
+        background[i] = blend_pixel_reference(bg, ov);
+        overlay[i] = 0;
+    }
 }
 
-__attribute__((target("avx2"))) void blend_row_clearing_avx2(Pixel* dst, Pixel* image, const Pixel* under, int n) {
-    blend_row_avx2_t<true>(dst, image, under, n);
-}
+}  // namespace
+#endif
 
-using RowBlender = void (*)(Pixel*, const Pixel*, const Pixel*, int);
+namespace {
 
-RowBlender choose_row_blender() {
+RowKernels choose_row_kernels() {
+#if ZR_HAVE_X86
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? blend_row_avx2 : gfx_blend_row_reference;
+    if (__builtin_cpu_supports("avx2")) return RowKernels{blend_row_avx2, blend_row_clearing_avx2, merge_row_avx2};
+#endif
+    return RowKernels{};
 }
-
-const RowBlender s_row_blender = choose_row_blender();
-
-using ClearingBlender = void (*)(Pixel*, Pixel*, const Pixel*, int);
-
-ClearingBlender choose_clearing_blender() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? blend_row_clearing_avx2 : blend_row_clearing_portable;
-}
-
-const ClearingBlender s_clearing_blender = choose_clearing_blender();
 
 }  // namespace
 
-void gfx_blend_row(Pixel* dst, const Pixel* image, const Pixel* under, int n) { s_row_blender(dst, image, under, n); }
-#define ZR_CLEARING_BLENDER s_clearing_blender
-#else
-void gfx_blend_row(Pixel* dst, const Pixel* image, const Pixel* under, int n) {
-    gfx_blend_row_reference(dst, image, under, n);
+void gfx_blend_row(Pixel* dst, const Pixel* image, const Pixel* under, int n) { s_kernels.blend(dst, image, under, n); }
+
+void gfx_merge_row(Pixel* background, Pixel* overlay, const Pixel* const* images, int count, int n) {
+    s_kernels.merge(background, overlay, images, count, n);
 }
-#endif
 
 void gfx_blend_block(Pixel* dst, const Pixel* image, const Pixel* under, int stride, int /*height*/, int x, int y,
                      int w, int h) {
@@ -231,14 +264,10 @@ void gfx_blend_block(Pixel* dst, const Pixel* image, const Pixel* under, int str
 
 void gfx_wait() {}
 
-#ifndef ZR_CLEARING_BLENDER
-#define ZR_CLEARING_BLENDER blend_row_clearing_portable
-#endif
-
 void gfx_blend_screen_clearing(Pixel* dst, Pixel* overlay, const Pixel* under) {
     for (int y = 0; y < SCREEN_H; ++y) {
         const int row = SCREEN_W * y;
-        ZR_CLEARING_BLENDER(dst + row, overlay + row, under + row, SCREEN_W);
+        s_kernels.clearing(dst + row, overlay + row, under + row, SCREEN_W);
     }
 }
 

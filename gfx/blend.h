@@ -92,3 +92,9 @@ void gfx_clear_drawn(Pixel* pixels);
 void gfx_blend_row_reference(Pixel* dst, const Pixel* image, const Pixel* under, int n);
 // The row blender gfx_blend_block uses on this processor.
 void gfx_blend_row(Pixel* dst, const Pixel* image, const Pixel* under, int n);
+// n pixels of an overlay merged into the background with pictures over it
+// between, in one pass: the same pixels as gfx_blend_row (background,
+// overlay, background), then gfx_blend_row (overlay, images[k], overlay) for
+// each of the count images in turn, then gfx_blend_row (background, overlay,
+// background) again; the overlay is left 0x00000000.
+void gfx_merge_row(Pixel* background, Pixel* overlay, const Pixel* const* images, int count, int n);

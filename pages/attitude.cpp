@@ -365,15 +365,15 @@ const ShadeTables* shade_tables(const Sprite& shading, Pixel sky, Pixel ground, 
 void merge_run(Pixel* background, Pixel* overlay, const Pixel* shading, const ShadedBar& bar, int y, int x, int n)
 {
     const int p = SCREEN_W * y + x;
-    gfx_blend_row(background + p, overlay + p, background + p, n);
+    const Pixel* images[3];
+    int count = 0;
     if (shading != nullptr) {
-        gfx_blend_row(overlay + p, shading + p, overlay + p, n);
-        gfx_blend_row(overlay + p, shading + p, overlay + p, n);
+        images[count++] = shading + p;
+        images[count++] = shading + p;
     }
     if (bar.covers(y))
-        gfx_blend_row(overlay + p, bar.row(y) + x, overlay + p, n);
-    gfx_blend_row(background + p, overlay + p, background + p, n);
-    std::fill_n(overlay + p, n, 0u);
+        images[count++] = bar.row(y) + x;
+    gfx_merge_row(background + p, overlay + p, images, count, n);
 }
 
 #if defined(__SSE2__)

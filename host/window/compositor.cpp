@@ -72,17 +72,36 @@ void compose_plan_make(const Pixel* mask, const Pixel* bezel, ComposePlan* plan)
                 end = x + 1;
             }
         if (begin > end) begin = end = 0;  // nothing of the frame shows on this row
-        // The shortcut holds when the mask is fully white with black glass
-        // inside the span and fully black outside it.
-        bool plain = true;
-        for (int x = 0; x < SCREEN_W && plain; ++x) {
-            const bool inside = x >= begin && x < end;
-            if (inside) plain = (m[x] & 0xFFFFFFu) == 0xFFFFFFu && (b[x] & 0xFFFFFFu) == 0;
-            else plain = (m[x] & 0xFFFFFFu) == 0;
+        // The shortcut holds where the mask is fully white with black glass;
+        // outside the span the mask must be fully black for the window to
+        // keep the bezel there.
+        bool outside_black = true;
+        for (int x = 0; x < SCREEN_W; ++x)
+            if ((x < begin || x >= end) && (m[x] & 0xFFFFFFu) != 0) outside_black = false;
+        auto plain_at = [&](int x) { return (m[x] & 0xFFFFFFu) == 0xFFFFFFu && (b[x] & 0xFFFFFFu) == 0; };
+        int inner_begin = begin, inner_end = begin;
+        for (int x = begin; x < end;) {
+            if (!plain_at(x)) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < end && plain_at(x)) ++x;
+            if (x - from > inner_end - inner_begin) {
+                inner_begin = from;
+                inner_end = x;
+            }
+        }
+        if (!outside_black) {
+            begin = 0;
+            end = SCREEN_W;
+            inner_begin = inner_end = 0;
         }
         r.begin = static_cast<int16_t>(begin);
         r.end = static_cast<int16_t>(end);
-        r.general = !plain;
+        r.inner_begin = static_cast<int16_t>(inner_begin);
+        r.inner_end = static_cast<int16_t>(inner_end);
+        r.general = !(inner_begin == begin && inner_end == end);
     }
 }
 
@@ -112,14 +131,15 @@ DisplayRows compose_window_display_planned(const Pixel* frame, const Pixel* mask
         const int at = DISPLAY_X + WINDOW_W * (DISPLAY_Y + row);
         const ComposePlan::Row& r = plan.rows[row];
         const auto lit = [&](int x) { return dim ? backlight_apply(*light, src[x]) : src[x]; };
-        bool changed = false;
+        // Outside the span the window already holds the bezel; inside it the
+        // plain run is the frame itself, the rest takes the per-pixel rule.
+        bool changed = write_row(window + at, r.inner_begin, r.inner_end, [&](int x) { return lit(x) | 0xFF000000u; });
         if (r.general) {
             const Pixel* m = mask + SCREEN_W * (row + 1);
             const Pixel* b = bezel + at;
-            changed = write_row(window + at, 0, SCREEN_W, [&](int x) { return ((lit(x) & m[x]) | b[x]) | 0xFF000000u; });
-        } else {
-            // Outside the span the window already holds the bezel.
-            changed = write_row(window + at, r.begin, r.end, [&](int x) { return lit(x) | 0xFF000000u; });
+            const auto rule = [&](int x) { return ((lit(x) & m[x]) | b[x]) | 0xFF000000u; };
+            changed |= write_row(window + at, r.begin, r.inner_begin, rule);
+            changed |= write_row(window + at, r.inner_end, r.end, rule);
         }
         if (changed) {
             rows.first = std::min(rows.first, row);

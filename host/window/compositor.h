@@ -53,7 +53,11 @@ void compose_window_display(const Pixel* frame, const Pixel* mask, const Pixel* 
 struct ComposePlan {
     struct Row {
         int16_t begin = 0, end = 0;  // the frame's own pixels: columns begin..end-1
-        bool general = true;         // this row takes the per-pixel rule
+        // Inside them, the columns inner_begin..inner_end-1 (the longest such
+        // run) are plain: white mask, black glass; the others take the
+        // per-pixel rule.
+        int16_t inner_begin = 0, inner_end = 0;
+        bool general = true;         // some column of this row takes the per-pixel rule
     };
     Row rows[DISPLAY_SHOWN_H];
 };

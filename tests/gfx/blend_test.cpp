@@ -144,4 +144,32 @@ TEST(BlendBlock, BlendingTheScreenClearsTheOverlay) {
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 0u), SCREEN_PIXELS);
 }
 
+// The merge of one pass against the passes one after another, with none to
+// three pictures between, a length that leaves a tail past the vector
+// width, and overlays that are clear, opaque, partly covered and random.
+TEST(BlendBlock, MergeRowIsThePassesOneAfterAnother) {
+    std::mt19937 rng(4242);
+    const int n = 8 * 40 + 5;
+    for (int count = 0; count <= 3; ++count)
+        for (int kind = 0; kind < 4; ++kind) {
+            std::vector<Pixel> background(n), overlay(n);
+            std::vector<std::vector<Pixel>> pictures(3, std::vector<Pixel>(n));
+            for (int i = 0; i < n; ++i) {
+                background[i] = rng();
+                const Pixel r = rng();
+                overlay[i] = kind == 0 ? 0u : kind == 1 ? (r | 0xFF000000u) : kind == 2 ? (i % 3 == 0 ? r : 0u) : r;
+                for (auto& p : pictures) p[i] = (i / 16) % 3 == 0 ? 0u : static_cast<Pixel>(rng());
+            }
+            std::vector<Pixel> bg_passes = background, ov_passes = overlay;
+            gfx_blend_row_reference(bg_passes.data(), ov_passes.data(), bg_passes.data(), n);
+            for (int k = 0; k < count; ++k)
+                gfx_blend_row_reference(ov_passes.data(), pictures[static_cast<size_t>(k)].data(), ov_passes.data(), n);
+            gfx_blend_row_reference(bg_passes.data(), ov_passes.data(), bg_passes.data(), n);
+            const Pixel* images[3] = {pictures[0].data(), pictures[1].data(), pictures[2].data()};
+            gfx_merge_row(background.data(), overlay.data(), images, count, n);
+            ASSERT_EQ(background, bg_passes) << count << " pictures, overlay kind " << kind;
+            EXPECT_EQ(std::count(overlay.begin(), overlay.end(), 0u), n);
+        }
+}
+
 }  // namespace

@@ -258,10 +258,13 @@ void drain_events() {
     while (!s_win.quit && SDL_PollEvent(&ev)) handle_event(ev);
 }
 
-// Paint passes until the frame is presented, handling input in between.
+// Paint passes until the frame is presented, the input that came before
+// them handled first. The ten passes of a frame follow one another within
+// a fraction of a millisecond: asking the X server for input before each
+// of them cost a read of its socket every time and brought nothing.
 void paint_until_presented() {
+    drain_events();
     while (!s_win.quit && host_repaint_pending()) {
-        drain_events();
         if (host_paint_pass()) show_window_image(!s_win.shown_once);
         s_win.shown_once = true;
     }
