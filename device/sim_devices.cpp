@@ -5,7 +5,9 @@
 #include "util/trig.h"
 #include "util/vec_math.h"
 #include "device/run_sources.h"
+#include "util/air_data.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -60,8 +62,6 @@ struct DeviceState {
 
     uint32_t ticks = 0;                      // 10 ms units
     float baro_setting = 2992.0f;            // hundredths of an inch of mercury
-    float ias_ramp = 90.0f;                  // shared by dev_ias and dev_tas
-    float ias_direction = 1.0f;
     float heading = 0.0f;
     int32_t heading_adjust_total = 0;
 
@@ -137,13 +137,6 @@ void wait_ms(uint32_t ms)
         s_dev.sleep_hook(ms);
 }
 
-void ias_ramp_step()
-{
-    s_dev.ias_ramp += s_dev.ias_direction * 0.1f;
-    if (std::fabs(s_dev.ias_ramp) > 200.0f)
-        s_dev.ias_direction = -s_dev.ias_direction;
-}
-
 // The transponder's side of a ground-test request: the answer a second
 // after it, or, when the transponder stays silent, the request dropped.
 void ground_test_follow()
@@ -159,6 +152,33 @@ void ground_test_follow()
     }
 }
 
+// Without a flight simulator the simulated aircraft stands parked (wings 4
+// degrees down to the right and nose 2 up on an uneven apron, no airflow),
+// or, while it turns by itself (--turn), flies level at a steady airspeed in
+// a coordinated turn: banked for the rate, the ball in the middle, the load
+// factor of the bank.
+constexpr float PARKED_ROLL_DEG = 4.0f;
+constexpr float PARKED_PITCH_DEG = 2.0f;
+constexpr float PARKED_SLIP = -0.4f;
+constexpr float CRUISE_IAS_KT = 100.0f;
+// The pressure altitude of the apron (and of the level turn), feet, and
+// the day's temperature there.
+constexpr float PARKED_ALT_FT = 8191.0f;
+constexpr float PARKED_OAT_C = 20.0f;
+constexpr float GRAVITY_MPS2 = 9.80665f;
+constexpr float MPS_PER_KT = 0.514444f;
+constexpr float RAD_PER_DEG = 0.017453292f;
+
+bool flying() { return s_dev.turn_rate != 0.0f; }
+
+// The bank of a coordinated turn at the steady rate: tan(bank) = speed x
+// rate / g, with the true airspeed.
+float turn_bank_deg()
+{
+    const float tas = air_true_airspeed_kt(CRUISE_IAS_KT, PARKED_ALT_FT, PARKED_OAT_C);
+    return std::atan(tas * MPS_PER_KT * s_dev.turn_rate * RAD_PER_DEG / GRAVITY_MPS2) / RAD_PER_DEG;
+}
+
 // With a flight simulator the sensors read what it sends: the value while it
 // is fresh, the last one (reported invalid) after that.
 bool flight_data() { return run_flight_data_given(); }
@@ -166,14 +186,6 @@ bool flight_data() { return run_flight_data_given(); }
 bool fresh(FlightValue v) { return flight_input_fresh(v, s_dev.ticks); }
 
 float reading(FlightValue v) { return flight_input_last(v); }
-
-// The instrument's own altimeter setting applied to the simulator's pressure
-// altitude, with the same correction the fixed readings use.
-float indicated_from_pressure(float pressure_alt)
-{
-    const int32_t setting = static_cast<int32_t>(std::trunc(s_dev.baro_setting));
-    return pressure_alt + static_cast<float>(dev_baro_correction(setting) - dev_baro_correction(2992));
-}
 
 // The aircraft's own heading, without the pilot's DG adjustment: the
 // simulator's magnetic heading when it flies, else the gyro heading.
@@ -282,7 +294,6 @@ void dev_tick_advance(uint32_t units)
     ground_test_follow();
     // What the devices do as time passes, once a frame tick: whoever reads
     // them and however often, they read the same.
-    ias_ramp_step();
     gyro_cal_step();
     if (s_dev.vibe_flag != 0) {
         vibe_step(s_dev.vibe_accel);
@@ -360,10 +371,32 @@ void dev_set_baud(int32_t, int32_t) {}
 
 // --- Attitude, heading and magnetometers -----------------------------------
 
-float dev_roll() { return flight_data() ? reading(FV_ROLL) : 4.0f; }
-float dev_pitch() { return flight_data() ? reading(FV_PITCH) : 2.0f; }
-float dev_slip() { return flight_data() ? reading(FV_SLIP) : -0.4f; }
-float dev_load_factor() { return flight_data() ? reading(FV_LOAD_FACTOR) : 0.2f; }
+float dev_roll()
+{
+    if (flight_data())
+        return reading(FV_ROLL);
+    return flying() ? turn_bank_deg() : PARKED_ROLL_DEG;
+}
+
+float dev_pitch() { return flight_data() ? reading(FV_PITCH) : PARKED_PITCH_DEG; }
+
+float dev_slip()
+{
+    if (flight_data())
+        return reading(FV_SLIP);
+    return flying() ? 0.0f : PARKED_SLIP;
+}
+
+float dev_load_factor()
+{
+    if (flight_data())
+        return reading(FV_LOAD_FACTOR);
+    // Along the instrument's vertical axis: gravity at the apron's slope, or
+    // the lift of the banked turn.
+    if (flying())
+        return 1.0f / std::cos(turn_bank_deg() * RAD_PER_DEG);
+    return std::cos(PARKED_ROLL_DEG * RAD_PER_DEG) * std::cos(PARKED_PITCH_DEG * RAD_PER_DEG);
+}
 
 float dev_normal_accel()
 {
@@ -472,38 +505,80 @@ int32_t dev_baro_correction(int32_t hundredths)
     return static_cast<int32_t>(std::trunc(-fit));
 }
 
+int32_t dev_measured_alt()
+{
+    return static_cast<int32_t>(std::lround(flight_data() ? reading(FV_PRESSURE_ALT) : PARKED_ALT_FT));
+}
+
+float dev_alt_trim_ft(float measured_alt_ft)
+{
+    // The trims as the installer can set them; anything else a store may
+    // hold counts as the nearest end.
+    const auto trim = [](CalIndex i) { return static_cast<float>(std::clamp(cal_get(i), -ALT_TRIM_MAX_FT, ALT_TRIM_MAX_FT)); };
+    const float lo = trim(CAL_ALT_TRIM_LO);
+    const int32_t hi_word = cal_get(CAL_ALT_TRIM_HI);
+    const float lo_at = static_cast<float>(cal_get(CAL_ALT_LO_AT));
+    const float hi_at = static_cast<float>(cal_get(CAL_ALT_HI_AT));
+    if (hi_word == ALT_TRIM_NOT_SET || !(hi_at > lo_at) || !(measured_alt_ft > lo_at))
+        return lo;
+    const float hi = trim(CAL_ALT_TRIM_HI);
+    if (measured_alt_ft >= hi_at)
+        return hi;
+    return lo + (hi - lo) * (measured_alt_ft - lo_at) / (hi_at - lo_at);
+}
+
 float dev_pressure_alt()
 {
-    if (flight_data())
-        return reading(FV_PRESSURE_ALT);
-    return static_cast<float>(dev_baro_correction(2992) + 8200);
+    const float measured = flight_data() ? reading(FV_PRESSURE_ALT) : PARKED_ALT_FT;
+    return measured + dev_alt_trim_ft(measured);
 }
 
 int32_t dev_indicated_alt()
 {
-    if (flight_data())
-        return static_cast<int32_t>(std::lround(indicated_from_pressure(reading(FV_PRESSURE_ALT))));
-    return dev_baro_correction(static_cast<int32_t>(std::trunc(s_dev.baro_setting))) + 8200;
+    // The instrument's own altimeter setting on the (trimmed) pressure
+    // altitude, with the same correction the setting of 29.92 makes 0.
+    const int32_t setting = static_cast<int32_t>(std::trunc(s_dev.baro_setting));
+    const float alt = dev_pressure_alt() + static_cast<float>(dev_baro_correction(setting) - dev_baro_correction(2992));
+    return static_cast<int32_t>(std::lround(std::clamp(alt, -1.0e6f, 1.0e6f)));
 }
 
-float dev_density_alt()
+float dev_density_alt() { return air_density_alt_ft(dev_pressure_alt(), dev_oat()); }
+
+float dev_ias()
 {
-    if (flight_data()) {
-        // About 120 ft for every degree above the standard temperature of the
-        // pressure altitude (15 C at sea level, 1.98 C less per 1000 ft).
-        const float pa = reading(FV_PRESSURE_ALT);
-        const float isa = 15.0f - 1.98f * pa / 1000.0f;
-        return pa + 118.8f * (reading(FV_OAT) - isa);
-    }
-    return static_cast<float>(dev_indicated_alt() + 1000);
+    const float raw = flight_data() ? reading(FV_IAS) : (flying() ? CRUISE_IAS_KT : 0.0f);
+    return raw + static_cast<float>(param_get(PARAM_IAS_TRIM));
 }
 
-int32_t dev_measured_alt() { return 1000; }
-float dev_ias() { return flight_data() ? reading(FV_IAS) : s_dev.ias_ramp; }
-float dev_tas() { return flight_data() ? reading(FV_TAS) : s_dev.ias_ramp + 5.0f; }
-float dev_vs() { return flight_data() ? reading(FV_VS) : 500.0f; }
-float dev_aoa() { return flight_data() ? reading(FV_AOA) : 15.0f; }
-float dev_oat() { return flight_data() ? reading(FV_OAT) : 20.0f; }
+float dev_tas()
+{
+    if (flight_data())
+        return reading(FV_TAS);
+    return air_true_airspeed_kt(dev_ias(), dev_pressure_alt(), dev_oat());
+}
+
+float dev_vs() { return flight_data() ? reading(FV_VS) : 0.0f; }
+
+float dev_aoa()
+{
+    if (flight_data())
+        return reading(FV_AOA);
+    // Parked, no air flows past the vane.
+    return flying() ? sim_wing_aoa_deg(CRUISE_IAS_KT, dev_load_factor()) : 0.0f;
+}
+
+float dev_oat()
+{
+    const float raw = flight_data() ? reading(FV_OAT) : PARKED_OAT_C;
+    return raw + static_cast<float>(param_get(PARAM_OAT_TRIM)) / 10.0f;
+}
+
+float sim_wing_aoa_deg(float ias_kt, float load_factor)
+{
+    const float slowing = SIM_LEVEL_IAS_KT / std::max(ias_kt, 1.0f);
+    return SIM_AOA_AT_LEVEL_DEG * load_factor * slowing * slowing;
+}
+
 bool dev_air_data_valid() { return !flight_data() || fresh(FV_PRESSURE_ALT); }
 bool dev_ias_valid() { return !flight_data() || fresh(FV_IAS); }
 bool dev_tas_valid() { return !flight_data() || fresh(FV_TAS); }

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "device/param_store.h"
+
 // --- Time and housekeeping -------------------------------------------------
 
 // The host's wait for a pause of `ms` milliseconds. A window run sleeps; a
@@ -71,10 +73,12 @@ void dev_set_baud(int32_t port, int32_t rate);
 
 // --- Attitude, heading and magnetometers -----------------------------------
 
-float dev_roll();                      // 4.0 degrees, counted opposite to the display's roll
+// Counted opposite to the display's roll: right wing down positive. Parked
+// 4.0; in the turn the bank for the rate.
+float dev_roll();
 float dev_pitch();                     // 2.0 degrees
-float dev_slip();                      // -0.4
-float dev_load_factor();               // 0.2
+float dev_slip();                      // parked -0.4; 0 in the coordinated turn
+float dev_load_factor();               // g along the vertical axis: 0.997 parked, 1 / cos(bank) in the turn
 float dev_normal_accel();              // 4/150 + 1/15 + 1 in single precision
 float dev_accel_b();                   // 0.0
 float dev_accel_c();                   // 0.0
@@ -110,8 +114,9 @@ void dev_heading_adjust(int32_t n);    // heading += n; adjust total += n
 void dev_heading_set(int32_t n);       // heading = heading - adjust total + n; adjust total = n
 // The simulated aircraft turning, for the compass calibrations: at once by
 // the given degrees, or by itself at a steady rate applied with every tick
-// (the host's --turn). Both turn the gyro heading and the field the
-// magnetometers see. dev_init stops the turn.
+// (the host's --turn: flying a coordinated level turn, see dev_roll). Both
+// turn the gyro heading and the field the magnetometers see. dev_init stops
+// the turn.
 void dev_heading_sim_turn(float degrees);
 void dev_heading_sim_set_turn_rate(float degrees_per_second);
 bool internal_mag_available();         // true unless a test says otherwise
@@ -134,15 +139,44 @@ void dev_mag_task_flag_set(int32_t flag);
 float dev_baro_setting();              // inches of mercury (29.92 at start)
 void dev_baro_adjust(int32_t n);       // baro setting += n hundredths
 int32_t dev_baro_correction(int32_t hundredths); // feet; 0 outside 27.94..31.01 inches (946..1050 hPa)
-float dev_pressure_alt();              // correction(2992) + 8200 = 8191 feet
-int32_t dev_indicated_alt();           // correction(baro setting) + 8200 feet
-float dev_density_alt();               // indicated altitude + 1000 feet
-int32_t dev_measured_alt();            // 1000 feet
-float dev_ias();                       // the airspeed ramp, knots
-float dev_tas();                       // the same ramp + 5 knots
-float dev_vs();                        // 500 feet per minute
-float dev_aoa();                       // 15.0
-float dev_oat();                       // 20.0 degrees Celsius
+
+// The altitudes. The measured altitude is what the static port reads, as
+// pressure altitude (at 29.92 inches): the simulator's, or the apron's 8191
+// ft. The installer's two altitude trims correct it along a line: ALT TRIM
+// LO (CalStore 0) was set at the measured altitude in CalStore 29, ALT TRIM
+// HI (CalStore 28, not set while it holds ALT_TRIM_NOT_SET) at the one in
+// CalStore 30; between the two the trim is interpolated, below and above
+// them it is the nearer one, and without a HI point above the LO one it is
+// LO everywhere. The pressure altitude is the measured one with the trim,
+// the indicated altitude that with the altimeter setting.
+constexpr CalIndex CAL_ALT_TRIM_LO{0};
+constexpr CalIndex CAL_ALT_TRIM_HI{28};
+constexpr CalIndex CAL_ALT_LO_AT{29};
+constexpr CalIndex CAL_ALT_HI_AT{30};
+constexpr int32_t ALT_TRIM_NOT_SET = INT32_MAX;
+constexpr int32_t ALT_TRIM_MAX_FT = 500;
+int32_t dev_measured_alt();
+float dev_alt_trim_ft(float measured_alt_ft);
+float dev_pressure_alt();              // measured + trim: 8191 feet parked and untrimmed
+int32_t dev_indicated_alt();           // pressure altitude + correction(setting) - correction(29.92)
+float dev_density_alt();               // from the pressure altitude and the temperature
+
+// Airspeed, knots, with IAS TRIM (knots) on it: parked 0, 100 in the turn;
+// TAS from it, the pressure altitude and the temperature (the simulator's
+// own TAS with a flight simulator).
+float dev_ias();
+float dev_tas();
+float dev_vs();                        // feet per minute: 0 parked and in the level turn
+float dev_aoa();                       // degrees: 0 parked (no airflow), the wing's in the turn
+float dev_oat();                       // degrees Celsius, 20 parked, with OAT TRIM (tenths) on it
+
+// The simulated aircraft's wing, shared with the demonstration: 4.3 degrees
+// of angle of attack at 100 knots and 1 g, rising with the load factor and
+// the square of the slowing (12 at 60 knots).
+constexpr float SIM_LEVEL_IAS_KT = 100.0f;
+constexpr float SIM_AOA_AT_LEVEL_DEG = 4.32f;
+float sim_wing_aoa_deg(float ias_kt, float load_factor);
+
 bool dev_air_data_valid();
 bool dev_ias_valid();
 bool dev_tas_valid();

@@ -305,6 +305,10 @@ constexpr AoaSegment AOA_SEGMENTS[10] = {
 
 void aoa_gauge_draw(const FieldContext& c)
 {
+    // Without the installer's AOA FUNC the instrument has no angle of attack
+    // to show: a layout that keeps the gauge's id shows nothing there.
+    if (param_get(PARAM_AOA_FUNC) == 0)
+        return;
     draw_text_centred(c.background, SCREEN_W, SCREEN_H, LABEL_FONT_SMALL, 97, 206, SHADOW, "AoA");
     draw_text_centred(c.background, SCREEN_W, SCREEN_H, LABEL_FONT_SMALL, 96, 205, c.label_colour, "AoA");
     if (!dev_aoa_valid() && !any_demo())

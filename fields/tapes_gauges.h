@@ -67,7 +67,7 @@ void altitude_readout_draw(Pixel* overlay, int32_t alt);
 
 void airspeed_scale_draw(const FieldContext& c);
 void altitude_box_draw(const FieldContext& c);
-void aoa_gauge_draw(const FieldContext& c);
+void aoa_gauge_draw(const FieldContext& c);  // nothing while AOA FUNC is DISABLED
 void g_gauge_draw(const FieldContext& c, bool right);
 void vs_trend_draw(const FieldContext& c);
 

@@ -1,6 +1,5 @@
 #include "flightdata/demo_data.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "device/param_store.h"
@@ -38,7 +37,7 @@ constexpr float TURN_UP_FT = 5200.0f;
 constexpr float START_ALT_FT = 6000.0f;
 
 // Nose up the aircraft slows: 100 knots level, 60 at +10 degrees, 132 at -8.
-constexpr float LEVEL_IAS_KT = 100.0f;
+constexpr float LEVEL_IAS_KT = SIM_LEVEL_IAS_KT;
 constexpr float IAS_KT_PER_DEG = 4.0f;
 // A hot day: 23 C at the start altitude, the standard lapse above and below.
 constexpr float START_OAT_C = 23.0f;
@@ -48,9 +47,6 @@ constexpr float FPM_PER_KT = 101.2686f;
 constexpr float MPS_PER_KT = 0.514444f;
 constexpr float GRAVITY_MPS2 = 9.80665f;
 constexpr float G_LAG_STEPS = 40.0f;         // the load factor settles in about a second
-// The wing's angle of attack: 4.3 degrees at 100 knots and 1 g, rising with
-// the load factor and the square of the slowing: 12 at 60 knots.
-constexpr float AOA_AT_LEVEL_DEG = 4.32f;
 // The ball: coordinated turns keep it in the middle; only the adverse yaw
 // while the wings roll moves it a little towards the lower wing.
 constexpr float SLIP_PER_DEG_PER_S = 0.2f;
@@ -63,11 +59,13 @@ void air_follows(DemoState& d)
     d.demo_oat_c = START_OAT_C - LAPSE_C_PER_FT * (d.demo_alt_ft - START_ALT_FT);
     d.demo_tas_kt = air_true_airspeed_kt(d.demo_ias_kt, d.demo_alt_ft, d.demo_oat_c);
     d.demo_vs_fpm = d.demo_tas_kt * FPM_PER_KT * std::sin(d.demo_pitch * DEG_TO_RAD);
-    const float slowing = LEVEL_IAS_KT / std::max(d.demo_ias_kt, 1.0f);
-    d.demo_aoa = AOA_AT_LEVEL_DEG * d.demo_g * slowing * slowing;
+    d.demo_aoa = sim_wing_aoa_deg(d.demo_ias_kt, d.demo_g);
 }
 
 float ias_trim() { return static_cast<float>(param_get(PARAM_IAS_TRIM)); }
+// The pressure altitude the air-data computer has: the measured one with the
+// installer's altitude trim.
+float trimmed_alt_ft() { return s_demo.demo_alt_ft + dev_alt_trim_ft(s_demo.demo_alt_ft); }
 // OAT TRIM in tenths of a degree.
 float oat_trim() { return static_cast<float>(param_get(PARAM_OAT_TRIM)) / 10.0f; }
 
@@ -154,15 +152,20 @@ int32_t demo_baro_correction(float inhg)
     return static_cast<int32_t>(lroundf(-cubic));
 }
 
-// The device setting is in inches of mercury in either BARO UNITS; only
-// the overlays and fields show it in hectopascals.
-int32_t demo_indicated_alt_get() { return demo_alt_get() + demo_baro_correction(dev_baro_setting()); }
+// The installer's altitude trim at the demonstration's own measured
+// altitude, and the altimeter setting. The device setting is in inches of
+// mercury in either BARO UNITS; only the overlays and fields show it in
+// hectopascals.
+int32_t demo_indicated_alt_get()
+{
+    return static_cast<int32_t>(lroundf(trimmed_alt_ft())) + demo_baro_correction(dev_baro_setting());
+}
 
 float demo_airspeed_get() { return s_demo.demo_ias_kt + ias_trim(); }
 float demo_oat_get() { return s_demo.demo_oat_c + oat_trim(); }
 // What the air-data computer makes of the (trimmed) airspeed and temperature.
-float demo_tas_get() { return air_true_airspeed_kt(demo_airspeed_get(), s_demo.demo_alt_ft, demo_oat_get()); }
-float demo_density_alt_get() { return air_density_alt_ft(s_demo.demo_alt_ft, demo_oat_get()); }
+float demo_tas_get() { return air_true_airspeed_kt(demo_airspeed_get(), trimmed_alt_ft(), demo_oat_get()); }
+float demo_density_alt_get() { return air_density_alt_ft(trimmed_alt_ft(), demo_oat_get()); }
 float demo_slip_get() { return s_demo.demo_slip; }
 float demo_aoa_get() { return demo_mode_in_force() == 1 ? s_demo.demo_aoa : dev_aoa(); }
 float demo_distance_get() { return s_demo.demo_distance_nm; }

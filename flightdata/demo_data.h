@@ -59,7 +59,7 @@ float demo_roll_get();
 float demo_pitch_get();
 float demo_g_get();
 int32_t demo_vs_get();          // feet per minute
-int32_t demo_alt_get();         // pressure altitude, feet
+int32_t demo_alt_get();         // measured pressure altitude (before the installer's trim), feet
 int32_t demo_indicated_alt_get();  // with the altimeter setting
 float demo_airspeed_get();      // indicated, knots
 float demo_tas_get();           // true airspeed, knots

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "device/param_store.h"
+#include "device/sim_devices.h"
 #include "flightdata/magnetometer.h"
 #include "setup/startup_screen.h"
 
@@ -138,10 +139,9 @@ constexpr int32_t SPEED_MIN = 40;
 constexpr int32_t SPEED_MAX = 300;
 
 constexpr ItemStore CAL = ItemStore::CAL;
-// CalStore words of the altitude trims (the remote magnetometer's yaw is
-// the magnetometer's word, CAL_MOUNT_YAW).
-constexpr CalIndex CAL_ALT_TRIM_LO{0};
-constexpr CalIndex CAL_ALT_TRIM_HI{28};
+// The CalStore words of the altitude trims are the device's
+// (CAL_ALT_TRIM_LO, CAL_ALT_TRIM_HI), the remote magnetometer's yaw the
+// magnetometer's (CAL_MOUNT_YAW).
 
 constexpr std::array<InstallerItem, ITEM_COUNT + 1> ITEMS = {{
     // --- INSTALL ---------------------------------------------------------

@@ -39,14 +39,18 @@ constexpr int SOFT_KEY_Y = 225;
 constexpr int SOFT_KEY_FONT_SIZE = 10;
 
 // ALT TRIM HI holds this until it was first set ("---").
-constexpr int32_t TRIM_NOT_SET = INT32_MAX;
+constexpr int32_t TRIM_NOT_SET = ALT_TRIM_NOT_SET;
 // ALT TRIM HI is set at least this far above the altitude of the LO trim.
 constexpr int32_t HI_TRIM_MIN_HEIGHT_FT = 10000;
+// Beside its items the menu writes the measured altitudes of the last LO and
+// HI trim steps (CAL_ALT_LO_AT, CAL_ALT_HI_AT, with the trims' meaning in
+// device/sim_devices.h) and reads the field reference's words
+// (flightdata/field_reference.h).
 
-// CalStore words the menu reads or writes beside its items (and the field
-// reference's, in flightdata/field_reference.h).
-constexpr CalIndex CAL_ALT_LO_AT{29};     // measured altitude of the last LO trim step
-constexpr CalIndex CAL_ALT_HI_AT{30};     // measured altitude of the last HI trim step
+// The altimeter the altitude trims are set against: the demonstration's in
+// DEMO MODE 1, as the altitude box shows it, else the sensors'.
+int32_t measured_alt() { return demo_mode_in_force() == 1 ? demo_alt_get() : dev_measured_alt(); }
+int32_t trimmed_indicated_alt() { return demo_mode_in_force() == 1 ? demo_indicated_alt_get() : dev_indicated_alt(); }
 
 // Option values the serial-port rules compare with.
 constexpr int32_t SERIAL_1_NONE = 0;
@@ -182,7 +186,7 @@ bool greyed(const InstallerItem& item)
     case ItemGrey::NEVER:
         return false;
     case ItemGrey::ALT_BELOW_HI_TRIM:
-        return int64_t{dev_measured_alt()} - cal_get(CAL_ALT_LO_AT) < HI_TRIM_MIN_HEIGHT_FT;
+        return int64_t{measured_alt()} - cal_get(CAL_ALT_LO_AT) < HI_TRIM_MIN_HEIGHT_FT;
     case ItemGrey::ZRMAG_ON_SERIAL_4:
         return zrmag_on_serial_4();
     case ItemGrey::NO_REMOTE_MAG:
@@ -378,11 +382,11 @@ void after_store(const InstallerItem& item, int32_t v)
         param_set(PARAM_USER_VIEW, field_layout_current(display_mode_from_param(v)));
         break;
     case ItemEffect::ALT_TRIM_LO:
-        cal_set(CAL_ALT_LO_AT, dev_measured_alt());
+        cal_set(CAL_ALT_LO_AT, measured_alt());
         dev_store_trim();
         break;
     case ItemEffect::ALT_TRIM_HI:
-        cal_set(CAL_ALT_HI_AT, dev_measured_alt());
+        cal_set(CAL_ALT_HI_AT, measured_alt());
         break;
     case ItemEffect::AOA_FUNC:
         // Without the function the attitude layouts lose their AOA slot.
@@ -644,15 +648,14 @@ void draw_title_page()
 }
 
 // The altitude trims while editing: what the altimeter measures and what
-// the trimmed, baro-corrected altitude comes to.
-void alt_trim_messages(int32_t item)
+// the trimmed, baro-corrected altitude comes to (each step is stored at once,
+// so the altimeter has the trim on the box already).
+void alt_trim_messages()
 {
-    const int32_t trim = copy_of(item) == TRIM_NOT_SET ? 0 : copy_of(item);
     char measured[32] = {};
     char corrected[32] = {};
-    format_into(measured, sizeof measured, "Measured Alt: %5d ft", dev_measured_alt());
-    format_into(corrected, sizeof corrected, "BaroCorrAlt + Trim: %5d ft",
-                static_cast<int32_t>(std::clamp<int64_t>(int64_t{dev_indicated_alt()} + trim, INT32_MIN, INT32_MAX)));
+    format_into(measured, sizeof measured, "Measured Alt: %5d ft", measured_alt());
+    format_into(corrected, sizeof corrected, "BaroCorrAlt + Trim: %5d ft", trimmed_indicated_alt());
     message_box_set(measured, corrected, nullptr, MESSAGE_COLOUR);
 }
 
@@ -681,7 +684,7 @@ void draw_item()
         value_box_show_increase(item != menu_last());
     }
     if (s_menu.editing && (item == ITEM_ALT_TRIM_LO || item == ITEM_ALT_TRIM_HI))
-        alt_trim_messages(item);
+        alt_trim_messages();
 
     if (it.procedure != ProcedureId::NONE)
         if (const auto draw = menu_procedure(it.procedure).draw)

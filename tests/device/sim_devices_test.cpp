@@ -52,18 +52,56 @@ TEST_F(SimDevicesTest, BaroCorrectionWindowAndCubic)
 TEST_F(SimDevicesTest, AltitudesFollowTheBaroSetting)
 {
     EXPECT_FLOAT_EQ(dev_baro_setting(), 29.92f);
+    EXPECT_EQ(dev_measured_alt(), 8191);
     EXPECT_EQ(dev_pressure_alt(), 8191.0f);
     EXPECT_EQ(dev_indicated_alt(), 8191);
-    EXPECT_EQ(dev_density_alt(), 9191.0f);
+    // 20 C is 21.2 degrees above the standard 8191 ft: 2500 ft more.
+    EXPECT_NEAR(dev_density_alt(), 10712.0f, 1.0f);
 
     dev_baro_adjust(100); // one inch up: about 900 ft more
     EXPECT_FLOAT_EQ(dev_baro_setting(), 30.92f);
     EXPECT_EQ(dev_indicated_alt(), 9104);
-    EXPECT_EQ(dev_density_alt(), 10104.0f);
-    EXPECT_EQ(dev_pressure_alt(), 8191.0f); // pressure altitude ignores the setting
+    EXPECT_EQ(dev_pressure_alt(), 8191.0f); // pressure and density altitude ignore the setting
+    EXPECT_NEAR(dev_density_alt(), 10712.0f, 1.0f);
 
     dev_baro_adjust(-400); // 26.92 inches: outside the window
     EXPECT_EQ(dev_indicated_alt(), 8200);
+}
+
+// The installer's two altitude trims make a line through the measured
+// altitudes they were set at; CalStore words 0 (LO), 28 (HI), 29 and 30
+// (where each was set).
+TEST_F(SimDevicesTest, AltitudeTrimLine)
+{
+    struct Row {
+        const char* what;
+        int32_t lo, hi, lo_at, hi_at;
+        float measured, trim;
+    };
+    static const Row rows[] = {
+        {"nothing set", 0, 0, 0, 0, 8191.0f, 0.0f},
+        {"LO alone", 30, ALT_TRIM_NOT_SET, 1000, 0, 8191.0f, 30.0f},
+        {"HI not above LO: LO alone", 30, -50, 9000, 9000, 20000.0f, 30.0f},
+        {"below the LO point", 30, -50, 1000, 12000, 0.0f, 30.0f},
+        {"at the LO point", 30, -50, 1000, 12000, 1000.0f, 30.0f},
+        {"a quarter of the way", 30, -50, 1000, 12000, 3750.0f, 10.0f},
+        {"at the HI point", 30, -50, 1000, 12000, 12000.0f, -50.0f},
+        {"above it", 30, -50, 1000, 12000, 30000.0f, -50.0f},
+        {"a store beyond the trims' range", 2000000000, -2000000000, 1000, 12000, 1000.0f, 500.0f},
+    };
+    for (const Row& r : rows) {
+        cal_set(CAL_ALT_TRIM_LO, r.lo);
+        cal_set(CAL_ALT_TRIM_HI, r.hi);
+        cal_set(CAL_ALT_LO_AT, r.lo_at);
+        cal_set(CAL_ALT_HI_AT, r.hi_at);
+        EXPECT_FLOAT_EQ(dev_alt_trim_ft(r.measured), r.trim) << r.what;
+    }
+    // The parked aircraft's altimeter with a LO trim of +30.
+    cal_set(CAL_ALT_TRIM_LO, 30);
+    cal_set(CAL_ALT_TRIM_HI, ALT_TRIM_NOT_SET);
+    EXPECT_EQ(dev_measured_alt(), 8191);
+    EXPECT_EQ(dev_pressure_alt(), 8221.0f);
+    EXPECT_EQ(dev_indicated_alt(), 8221);
 }
 
 // One frame tick of the devices' clock; what moves with time moves here.
@@ -73,42 +111,53 @@ int32_t tick()
     return dev_gyro_cal_state();
 }
 
-TEST_F(SimDevicesTest, AirspeedAndTrueAirspeedShareOneRampThatMovesWithTime)
+// Without a flight simulator the aircraft stands parked: no airflow, the
+// wings' lift no part of the 1 g, nothing moving; with --turn it flies level
+// at 100 knots in a coordinated turn, banked for the rate (about 18 degrees
+// for the standard rate at its 117 knots of TAS), the ball in the middle.
+TEST_F(SimDevicesTest, ParkedOrTurningSteadilyInLevelFlight)
 {
-    // Reading does not move the ramp; a frame tick does, by 0.1 knot.
-    EXPECT_EQ(dev_ias(), 90.0f);
-    EXPECT_EQ(dev_ias(), 90.0f);
-    EXPECT_EQ(dev_tas(), 95.0f);
-    tick();
-    EXPECT_NEAR(dev_ias(), 90.1f, 1e-4);
-    EXPECT_NEAR(dev_tas(), 90.1f + 5.0f, 1e-4);
-
-    // The ramp turns round once its magnitude passes 200, at both ends.
-    float prev = dev_ias();
-    float hi = prev, lo = prev;
-    int turns = 0;
-    int dir = 1;
-    for (int i = 0; i < 6000; ++i) {
-        tick();
-        const float v = dev_ias();
-        const int d = v > prev ? 1 : -1;
-        if (d != dir) {
-            ++turns;
-            dir = d;
-        }
-        hi = std::max(hi, v);
-        lo = std::min(lo, v);
-        prev = v;
+    struct Row {
+        float rate;
+        float roll, pitch, slip, g, ias, tas, vs, aoa;
+    };
+    static const Row rows[] = {
+        {0.0f, 4.0f, 2.0f, -0.4f, 0.997f, 0.0f, 0.0f, 0.0f, 0.0f},
+        {3.0f, 17.9f, 2.0f, 0.0f, 1.051f, 100.0f, 117.4f, 0.0f, 4.54f},
+        {-3.0f, -17.9f, 2.0f, 0.0f, 1.051f, 100.0f, 117.4f, 0.0f, 4.54f},
+        {12.0f, 52.2f, 2.0f, 0.0f, 1.632f, 100.0f, 117.4f, 0.0f, 7.05f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.rate);
+        dev_init();
+        dev_heading_sim_set_turn_rate(r.rate);
+        for (int i = 0; i < 50; ++i)
+            dev_tick_advance(2);
+        EXPECT_NEAR(dev_roll(), r.roll, 0.2f);
+        EXPECT_EQ(dev_pitch(), r.pitch);
+        EXPECT_EQ(dev_slip(), r.slip);
+        EXPECT_NEAR(dev_load_factor(), r.g, 0.01f);
+        EXPECT_NEAR(dev_ias(), r.ias, 1e-4f);
+        EXPECT_NEAR(dev_tas(), r.tas, 0.2f);
+        EXPECT_EQ(dev_vs(), r.vs);
+        EXPECT_NEAR(dev_aoa(), r.aoa, 0.05f);
+        EXPECT_NEAR(dev_heading(), r.rate, 1e-3f); // a second of turning
+        EXPECT_EQ(dev_pressure_alt(), 8191.0f);   // level
     }
-    EXPECT_EQ(turns, 2);
-    EXPECT_GT(hi, 200.0f);
-    EXPECT_LT(hi, 200.2f);
-    EXPECT_LT(lo, -200.0f);
-    EXPECT_GT(lo, -200.2f);
+}
 
-    dev_init(); // back to 90 going up
-    tick();
-    EXPECT_NEAR(dev_tas(), 95.1f, 1e-4);
+// IAS TRIM (knots) and OAT TRIM (tenths of a degree) act on what the
+// sensors read, and TAS and DALT follow them.
+TEST_F(SimDevicesTest, AirspeedAndTemperatureTrimsAct)
+{
+    dev_heading_sim_set_turn_rate(3.0f);
+    const float tas = dev_tas(), dalt = dev_density_alt();
+    param_set(PARAM_IAS_TRIM, -10);
+    param_set(PARAM_OAT_TRIM, -35);
+    EXPECT_EQ(dev_ias(), 90.0f);
+    EXPECT_FLOAT_EQ(dev_oat(), 16.5f);
+    EXPECT_LT(dev_tas(), tas * 0.9f);
+    EXPECT_NEAR(dev_density_alt(), dalt - 3.5f * 118.8f, 1.0f);
 }
 
 // Runs one gyro calibration from start to its end state; returns the state

@@ -64,10 +64,13 @@ protected:
 
 // Every id draws in every slot that may hold it, on both pages, in both font
 // families and all three styles, from the demonstration and from the
-// devices; the empty id draws nothing.
+// devices; the empty id draws nothing, and the AOA gauge nothing while the
+// installer's AOA FUNC is DISABLED (the factory setting, whose layouts 2 and
+// 3 still hold the gauge).
 TEST_F(FieldsTest, EveryIdDrawsInEverySlotThatTakesIt)
 {
     int drawn = 0;
+    param_set(PARAM_AOA_FUNC, 1);
     for (int32_t mode : {MODE_ATTITUDE, MODE_HEADING}) {
         display_mode_set(static_cast<DisplayMode>(mode));
         for (int slot = 0; slot < field_slot_count(mode); ++slot) {
@@ -96,6 +99,15 @@ TEST_F(FieldsTest, EveryIdDrawsInEverySlotThatTakesIt)
         }
     }
     EXPECT_GT(drawn, 2000);
+
+    param_set(PARAM_AOA_FUNC, 0);
+    display_mode_set(MODE_ATTITUDE);
+    for (int32_t demo : {0, 1}) {
+        param_set(PARAM_DEMO_MODE, demo);
+        layout_only(MODE_ATTITUDE, {{0, FIELD_AOA}});
+        draw_fields();
+        EXPECT_TRUE(empty(ov) && empty(bg)) << "demo " << demo;
+    }
 }
 
 // "BARO ALT" in attitude slot 6 puts "BARO" under it, whatever slot 7 holds.

@@ -114,19 +114,24 @@ TEST_F(AlertsTest, LoadFactorStagesFollowTheLimits)
 TEST_F(AlertsTest, ThresholdGettersReadTheirSource)
 {
     param_set(PARAM_DEMO_MODE, 0);
-    param_set(PARAM_G_POS_LIM, 1);
-    param_set(PARAM_G_NEG_LIM, 0);
-    // The device reads 0.2 g, 15 degrees of attack and 4 degrees of roll.
+    // The parked aircraft reads 0.997 g, no angle of attack and 4 degrees of
+    // roll.
     EXPECT_FALSE(g_level(1));
-    param_set(PARAM_G_NEG_LIM, 1); // 0.2 <= 0.8 x 1
+    param_set(PARAM_G_POS_LIM, 1); // 0.997 >= 0.8 x 1
     EXPECT_TRUE(g_level(1));
-    EXPECT_TRUE(aoa_level(3));     // 15 at the high limit
+    EXPECT_FALSE(g_level(3));
+    EXPECT_FALSE(aoa_level(1));
+    param_set(PARAM_AOA_LOW_LIM, -10);
+    param_set(PARAM_AOA_HIGH_LIM, 0);
+    EXPECT_TRUE(aoa_level(3));     // 0 at the high limit
     param_set(PARAM_ROLL_LIM, 4);
     EXPECT_TRUE(roll_beyond(RollSide::RIGHT));
     EXPECT_FALSE(roll_beyond(RollSide::LEFT));
 
     param_set(PARAM_DEMO_MODE, 1);
-    // The demonstration starts level with no load factor and pitch 0.
+    param_set(PARAM_AOA_LOW_LIM, 5);
+    param_set(PARAM_AOA_HIGH_LIM, 15);
+    // The demonstration starts level at 1 g, its wing at 4.3 degrees.
     EXPECT_FALSE(roll_beyond(RollSide::RIGHT));
     EXPECT_FALSE(aoa_level(1));
     EXPECT_EQ(alert_inputs_read().g, demo_g_get());

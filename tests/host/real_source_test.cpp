@@ -228,14 +228,14 @@ TEST(RealSourceBeatsDemonstration, OnlyTheNavigationAndNotTheStoredSetting) {
     start(1, Source::Gps);
     EXPECT_FALSE(demo_nav_in_use());
     EXPECT_EQ(param_get(PARAM_DEMO_MODE), 1) << "the stored setting is kept";
-    // The attitude still flies the demonstration: the G LOAD field reads the
-    // demonstration load factor, not the device's.
-    const Reading with_gps = field_reading(FIELD_GLOAD);
+    // The air data still fly the demonstration: the TAS field reads the
+    // demonstration's true airspeed, not the parked aircraft's.
+    const Reading with_gps = field_reading(FIELD_TAS);
     start(1, Source::None);
     EXPECT_TRUE(demo_nav_in_use());
-    EXPECT_EQ(field_reading(FIELD_GLOAD), with_gps);
+    EXPECT_EQ(field_reading(FIELD_TAS), with_gps);
     start(0, Source::None);
-    EXPECT_NE(field_reading(FIELD_GLOAD), with_gps) << "the device's load factor";
+    EXPECT_NE(field_reading(FIELD_TAS), with_gps) << "the device's true airspeed";
 }
 
 // The start-up screen tags the demonstration that flies: with a GPS the

@@ -227,16 +227,16 @@ TEST_F(OverlaysTest, SetAltStepsAndLimits)
 
 TEST_F(OverlaysTest, SetAltReachedLevelsTheTarget)
 {
-    param_set(PARAM_DEMO_MODE, 0); // the device altitude: 8191 ft
+    param_set(PARAM_DEMO_MODE, 0); // the parked aircraft: 8191 ft, level
     param_set(PARAM_SELECTED_ALT, 8100);
     selected_alt_init();
     set_alt_enter();
     turn(set_alt_handle, 1); // 8200, above the aircraft
-    EXPECT_EQ(vs_target_fpm(), 500); // the vertical speed flown now
+    EXPECT_EQ(vs_target_fpm(), 0); // the vertical speed flown now
     set_alt_leave();
     set_vs_enter();
-    for (int i = 0; i < 2; ++i)
-        set_vs_handle(EV_KNOB_LEFT);
+    for (int i = 0; i < 3; ++i)
+        set_vs_handle(EV_KNOB_RIGHT);
     EXPECT_EQ(vs_target_fpm(), 300);
     set_vs_leave();
     set_alt_vs_draw(); // within 100 ft on the approach side: reached

@@ -17,6 +17,7 @@
 #include "device/param_store.h"
 #include "device/run_sources.h"
 #include "device/sim_devices.h"
+#include "flightdata/demo_data.h"
 #include "flightdata/magnetometer.h"
 #include "frame/display_filter.h"
 #include "frame/value_box.h"
@@ -185,9 +186,10 @@ TEST_F(MenuTest, EveryEditableItemTurnsToBothEndsAndStoresEachStep)
         {3, param(PARAM_ROLL_TRIM), {}, -50, "-5.0", 50, "+5.0"},
         {4, param(PARAM_SLIP_TRIM), {}, -50, "-5.0", 50, "+5.0"},
         // The device's 20.0 C sensor reading follows the trim while editing.
-        {5, param(PARAM_OAT_TRIM), {param(PARAM_DEMO_MODE, 0)}, -200, "-200=+20.0*C", 200, "+200=+20.0*C"},
-        {5, param(PARAM_OAT_TRIM), {param(PARAM_DEMO_MODE, 0), param(PARAM_TEMP_UNITS, 1)}, -200, "-200=+68.0*F",
-         200, "+200=+68.0*F"},
+        // The trim in tenths of a degree on the parked aircraft's 20 C.
+        {5, param(PARAM_OAT_TRIM), {param(PARAM_DEMO_MODE, 0)}, -200, "-200=0.0*C", 200, "+200=+40.0*C"},
+        {5, param(PARAM_OAT_TRIM), {param(PARAM_DEMO_MODE, 0), param(PARAM_TEMP_UNITS, 1)}, -200, "-200=+32.0*F",
+         200, "+200=+104.0*F"},
         {6, param(PARAM_IAS_TRIM), {}, -50, "-50", 50, "+50"},
         {7, cal(0), {}, -500, "-500", 500, "+500"},
         // Editable 10000 ft above the altitude of the LO trim (1000 ft measured).
@@ -668,7 +670,7 @@ TEST_F(MenuTest, GreyedItemsCannotBeEdited)
         std::vector<Word> editable;  // empty: a procedure still to come
     };
     static const std::vector<Row> rows = {
-        {8, {cal(29, 1000 - 9999)}, {cal(29, 1000 - 10000)}},  // measured 1000 ft
+        {8, {cal(29, 6000 - 9999)}, {cal(29, 6000 - 10000)}},  // the demonstration measures 6000 ft
         {27, {param(PARAM_SERIAL_4, 1)}, {param(PARAM_SERIAL_4, 0)}},
         {28, {param(PARAM_SERIAL_4, 0)}, {}},
         {29, {param(PARAM_SERIAL_4, 0)}, {}},
@@ -721,16 +723,34 @@ TEST_F(MenuTest, GreyingEndsEditing)
 // ---------------------------------------------------------------------------
 // What a step does beyond its own word
 
-TEST_F(MenuTest, AltitudeTrimsRecordTheMeasuredAltitude)
+// ALT TRIM LO records the altitude the altimeter measures with each step,
+// and the altimeter has the trim at once: the demonstration's at 6000 ft, or
+// the parked aircraft's at 8191 ft, the two message lines agreeing.
+TEST_F(MenuTest, AltitudeTrimsRecordTheMeasuredAltitudeAndAct)
 {
-    open_at(ITEM_ALT_TRIM_LO);
-    push();
-    turn(+3);
-    EXPECT_EQ(cal_get(0), 3);
-    EXPECT_EQ(cal_get(29), dev_measured_alt());
-    EXPECT_EQ(box().message[0], std::string("Measured Alt:  1000 ft"));
-    ASSERT_EQ(dev_indicated_alt(), 8191);
-    EXPECT_EQ(box().message[1], std::string("BaroCorrAlt + Trim:  8194 ft"));
+    static const struct {
+        int32_t demo_mode;
+        int32_t measured;
+        const char* measured_line;
+        const char* corrected_line;  // after a trim of +3
+    } rows[] = {
+        {1, 6000, "Measured Alt:  6000 ft", "BaroCorrAlt + Trim:  5994 ft"},  // 29.92 takes 9 ft off
+        {0, 8191, "Measured Alt:  8191 ft", "BaroCorrAlt + Trim:  8194 ft"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.demo_mode);
+        start();
+        param_set(PARAM_DEMO_MODE, r.demo_mode);
+        const int32_t shown = r.demo_mode == 1 ? demo_indicated_alt_get() : dev_indicated_alt();
+        open_at(ITEM_ALT_TRIM_LO);
+        push();
+        turn(+3);
+        EXPECT_EQ(cal_get(0), 3);
+        EXPECT_EQ(cal_get(29), r.measured);
+        EXPECT_EQ(box().message[0], std::string(r.measured_line));
+        EXPECT_EQ(box().message[1], std::string(r.corrected_line));
+        EXPECT_EQ(r.demo_mode == 1 ? demo_indicated_alt_get() : dev_indicated_alt(), shown + 3);
+    }
 
     // HI shows "---" until set; entering takes the LO value to start from.
     start();
@@ -741,7 +761,55 @@ TEST_F(MenuTest, AltitudeTrimsRecordTheMeasuredAltitude)
     EXPECT_EQ(value(), "-40");
     turn(+1);
     EXPECT_EQ(cal_get(28), -39);
-    EXPECT_EQ(cal_get(30), dev_measured_alt());
+    EXPECT_EQ(cal_get(30), demo_alt_get());
+}
+
+// Both altitude trims rehearsed with a flight simulator: LO on the ground at
+// 2000 ft, HI after a climb to 13,000 ft, which the measured altitude then
+// allows; between and beyond the two points the altimeter takes the line
+// through them.
+TEST_F(MenuTest, BothAltitudeTrimsWithAClimbingSimulator)
+{
+    RunSources sources;
+    sources.flight_data = true;
+    run_sources_set(sources);
+    auto fly_at = [this](double alt) {
+        FlightFrame f;
+        f.set_checked(FV_PRESSURE_ALT, alt);
+        flight_input_update(f, dev_ticks());
+        frame();
+    };
+    fly_at(2000.0);
+    open_at(ITEM_ALT_TRIM_LO);
+    push();
+    turn(+20);
+    EXPECT_EQ(box().message[0], std::string("Measured Alt:  2000 ft"));
+    EXPECT_EQ(box().message[1], std::string("BaroCorrAlt + Trim:  2020 ft"));
+    push();
+    turn(+1); // ALT TRIM HI: greyed on the ground
+    EXPECT_EQ(box().value_colour, GREY);
+    push();
+    EXPECT_FALSE(installer_menu_editing());
+
+    fly_at(13000.0);
+    EXPECT_NE(box().value_colour, GREY);
+    push();
+    turn(-20); // from the store's 0
+    EXPECT_EQ(cal_get(28), -20);
+    EXPECT_EQ(cal_get(30), 13000);
+    EXPECT_EQ(box().message[0], std::string("Measured Alt: 13000 ft"));
+    EXPECT_EQ(box().message[1], std::string("BaroCorrAlt + Trim: 12980 ft"));
+    push();
+
+    static const struct {
+        double measured;
+        int32_t indicated;
+    } line[] = {{0.0, 20}, {2000.0, 2020}, {7500.0, 7500}, {10250.0, 10240}, {13000.0, 12980}, {20000.0, 19980}};
+    for (const auto& p : line) {
+        fly_at(p.measured);
+        EXPECT_EQ(dev_indicated_alt(), p.indicated) << p.measured << " ft";
+    }
+    run_sources_init();
 }
 
 TEST_F(MenuTest, SwitchingAngleOfAttackOffEmptiesItsSlot)
