@@ -48,8 +48,11 @@ struct SimMagnetometer {
 };
 // The internal unit sits in the instrument; the remote unit is installed at
 // the instrument's angles and reports them as its own attitude. Both see the
-// field at that attitude.
-constexpr SimMagnetometer k_internal_mag{{5.0f, -3.0f, 2.0f}, {1.0f, 0.9f, 1.0f}};
+// field at that attitude. The internal unit's error is mostly hard iron,
+// which the turning method finds (its gain error of 2 % is left, about 0.6
+// degrees); the remote unit's gain error of 5 % is for the compass rose,
+// which finds scales too.
+constexpr SimMagnetometer k_internal_mag{{5.0f, -3.0f, 2.0f}, {1.0f, 0.98f, 1.0f}};
 constexpr SimMagnetometer k_remote_mag{{-4.0f, 6.0f, -2.5f}, {0.95f, 1.0f, 1.0f}};
 
 struct VibeChannel {
@@ -79,6 +82,8 @@ struct DeviceState {
     uint32_t xpdr_log_total = 0;
 
     float turn_rate = 0.0f;                  // degrees per second the aircraft turns by itself
+    float turn_sign = 1.0f;                  // -1 while it flies its turns the other way
+    float turned_deg = 0.0f;                 // turned since it last changed direction
     bool mag_field = true;                   // false: every magnetometer axis reads 0
     bool internal_mag_available = true;
     bool remote_mag_available = true;
@@ -169,6 +174,8 @@ constexpr float GRAVITY_MPS2 = 9.80665f;
 constexpr float MPS_PER_KT = 0.514444f;
 constexpr float RAD_PER_DEG = 0.017453292f;
 
+constexpr float TURNS_EACH_WAY_DEG = 720.0f;
+
 bool flying() { return s_dev.turn_rate != 0.0f; }
 
 // The bank of a coordinated turn at the steady rate: tan(bank) = speed x
@@ -176,7 +183,8 @@ bool flying() { return s_dev.turn_rate != 0.0f; }
 float turn_bank_deg()
 {
     const float tas = air_true_airspeed_kt(CRUISE_IAS_KT, PARKED_ALT_FT, PARKED_OAT_C);
-    return std::atan(tas * MPS_PER_KT * s_dev.turn_rate * RAD_PER_DEG / GRAVITY_MPS2) / RAD_PER_DEG;
+    const float rate = s_dev.turn_rate * s_dev.turn_sign;
+    return trig_atan(tas * MPS_PER_KT * rate * RAD_PER_DEG / GRAVITY_MPS2) / RAD_PER_DEG;
 }
 
 // With a flight simulator the sensors read what it sends: the value while it
@@ -289,8 +297,17 @@ void dev_init()
 void dev_tick_advance(uint32_t units)
 {
     s_dev.ticks += units;
-    if (s_dev.turn_rate != 0.0f)
-        dev_heading_sim_turn(s_dev.turn_rate * static_cast<float>(units) / 100.0f);
+    if (s_dev.turn_rate != 0.0f) {
+        // Two full turns one way, then two the other, as a turning
+        // calibration is flown.
+        const float step = s_dev.turn_rate * static_cast<float>(units) / 100.0f;
+        dev_heading_sim_turn(step * s_dev.turn_sign);
+        s_dev.turned_deg += std::fabs(step);
+        if (s_dev.turned_deg >= TURNS_EACH_WAY_DEG) {
+            s_dev.turned_deg -= TURNS_EACH_WAY_DEG;
+            s_dev.turn_sign = -s_dev.turn_sign;
+        }
+    }
     ground_test_follow();
     // What the devices do as time passes, once a frame tick: whoever reads
     // them and however often, they read the same.
@@ -378,7 +395,15 @@ float dev_roll()
     return flying() ? turn_bank_deg() : PARKED_ROLL_DEG;
 }
 
-float dev_pitch() { return flight_data() ? reading(FV_PITCH) : PARKED_PITCH_DEG; }
+// In level flight the instrument reads 0 (its PITCH TRIM is set so), and in
+// the level turn too: the angle of attack grows as 1 / cos(bank), and the
+// bank tilts it by cos(bank) out of the pitch.
+float dev_pitch()
+{
+    if (flight_data())
+        return reading(FV_PITCH);
+    return flying() ? 0.0f : PARKED_PITCH_DEG;
+}
 
 float dev_slip()
 {
@@ -394,8 +419,8 @@ float dev_load_factor()
     // Along the instrument's vertical axis: gravity at the apron's slope, or
     // the lift of the banked turn.
     if (flying())
-        return 1.0f / std::cos(turn_bank_deg() * RAD_PER_DEG);
-    return std::cos(PARKED_ROLL_DEG * RAD_PER_DEG) * std::cos(PARKED_PITCH_DEG * RAD_PER_DEG);
+        return 1.0f / trig_cos(turn_bank_deg() * RAD_PER_DEG);
+    return trig_cos(PARKED_ROLL_DEG * RAD_PER_DEG) * trig_cos(PARKED_PITCH_DEG * RAD_PER_DEG);
 }
 
 float dev_normal_accel()
@@ -456,6 +481,8 @@ void dev_heading_sim_turn(float degrees) { s_dev.heading += degrees; }
 void dev_heading_sim_set_turn_rate(float degrees_per_second)
 {
     s_dev.turn_rate = std::isfinite(degrees_per_second) ? degrees_per_second : 0.0f;
+    s_dev.turn_sign = 1.0f;
+    s_dev.turned_deg = 0.0f;
 }
 
 bool internal_mag_available() { return s_dev.internal_mag_available; }

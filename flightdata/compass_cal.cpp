@@ -33,6 +33,11 @@ constexpr float ROSE_X_MIN_START = 400.0f;
 constexpr float ROSE_X_MAX_START = -400.0f;
 constexpr float ROSE_DEVIATION_FLOOR = -50.0f;
 
+// Turning method: 50^2, the field the internal unit's vertical is worked out
+// from.
+constexpr float FIELD_SQ_UT2 = 2500.0f;
+constexpr float DEG_TO_RAD = 1.0f / RAD_TO_DEG;
+
 struct CompassRoseSector {
     int32_t sector_heading = 0;   // degrees: 0, 30, ..., 330
     float sum_mag_x = 0.0f;       // sums of the mounted readings; averages after computing
@@ -56,7 +61,19 @@ struct CompassRoseTable {
     std::array<Vec3, COMPASS_ROSE_SECTORS> level_vectors{};
 };
 
+// The turning method checks its result against the gyro: one reading of
+// the circles for every 10 degrees of heading, with the attitude and the
+// gyro heading it was taken at.
+constexpr int TURN_CHECK_BINS = 36;
+struct TurnCheckReading {
+    Vec3 raw;
+    float roll = 0.0f, pitch = 0.0f;
+    float gyro_heading = 0.0f;
+    bool taken = false;
+};
+
 struct TurnCalTracker {
+    std::array<TurnCheckReading, TURN_CHECK_BINS> check{};
     float min_x = FLT_MAX, max_x = -FLT_MAX;
     float min_y = FLT_MAX, max_y = -FLT_MAX;
     float min_z = FLT_MAX, max_z = -FLT_MAX;
@@ -75,6 +92,7 @@ struct MagCalControl {
     bool collecting = false;
     bool result_ready = false;
     MagCalResult result{};
+    float heading_error_deg = -1.0f;  // the turning method's last check; -1 none
 };
 
 struct CompassCal {
@@ -324,6 +342,15 @@ void rose_step() {
 
 void turn_collect(float x, float y, float z) {
     TurnCalTracker& t = s_cal.turn;
+    {
+        const float gyro = wrap360(dev_heading());
+        TurnCheckReading& r = t.check[static_cast<size_t>(gyro / 10.0f) % TURN_CHECK_BINS];
+        r.raw = Vec3{x, y, z};
+        r.roll = dev_roll();
+        r.pitch = dev_pitch();
+        r.gyro_heading = gyro;
+        r.taken = true;
+    }
     t.min_x = axis_min(t.min_x, x);
     t.max_x = axis_max(t.max_x, x);
     t.min_y = axis_min(t.min_y, y);
@@ -365,6 +392,37 @@ void turn_collect(float x, float y, float z) {
     t.turn_prev = h;
 }
 
+namespace {
+
+// The largest difference, beyond the mean one, between the magnetic heading
+// the offsets give for the readings of the circles (the internal unit, its
+// vertical from the other two axes as the magnetometer takes it) and the
+// gyro's heading at each: how far off the heading would be. A check with
+// fewer than half the circle's readings counts as failed.
+float turn_check_error(const TurnCalTracker& t, const float offset[3]) {
+    std::array<float, TURN_CHECK_BINS> diff{};
+    int n = 0;
+    float sx = 0.0f, sy = 0.0f;
+    for (const TurnCheckReading& r : t.check) {
+        if (!r.taken) continue;
+        Vec3 c{r.raw.x - offset[0], r.raw.y - offset[1], 0.0f};
+        c.z = std::sqrt(std::fmax(0.0f, FIELD_SQ_UT2 - c.x * c.x - c.y * c.y));
+        const float d = wrap180(level_heading_deg(c, r.roll, r.pitch) - r.gyro_heading);
+        diff[static_cast<size_t>(n++)] = d;
+        sx += trig_cos(d * DEG_TO_RAD);
+        sy += trig_sin(d * DEG_TO_RAD);
+    }
+    if (n < TURN_CHECK_BINS / 2) return 180.0f;
+    // The gyro's heading is the magnetic one up to a constant (the DG is not
+    // aligned with north): the mean difference is not an error.
+    const float mean = trig_atan2(sy, sx) / DEG_TO_RAD;
+    float worst = 0.0f;
+    for (int i = 0; i < n; ++i) worst = std::fmax(worst, std::fabs(wrap180(diff[static_cast<size_t>(i)] - mean)));
+    return worst;
+}
+
+}  // namespace
+
 void turn_step() {
     MagCalControl& c = s_cal.control;
     TurnCalTracker& t = s_cal.turn;
@@ -376,6 +434,7 @@ void turn_step() {
             return;
         }
         t = TurnCalTracker{};
+        c.heading_error_deg = -1.0f;
         c.cal_state = MAG_CAL_COLLECTING;
         break;
     case MAG_CAL_COLLECTING:
@@ -395,7 +454,12 @@ void turn_step() {
         r.offset[0] = t.centre_x;
         r.offset[1] = t.centre_y;
         r.offset[2] = t.centre_z;
-        const bool ok = result_usable(r);
+        // A centre that holds more than the unit's own offsets (the vertical
+        // field a banked or nose-up turn puts on an axis, flown one way) or
+        // a unit whose axes differ in gain would leave the heading off: the
+        // result is taken only when it follows the gyro round the circle.
+        c.heading_error_deg = turn_check_error(t, r.offset);
+        const bool ok = result_usable(r) && c.heading_error_deg <= TURN_CAL_HEADING_LIMIT_DEG;
         if (ok) report_cal_status(0, 1);
         finish(ok, r);
         break;
@@ -404,6 +468,8 @@ void turn_step() {
         break;
     }
 }
+
+float mag_cal_heading_error() { return s_cal.control.heading_error_deg; }
 
 bool mag_cal_result_take(MagCalResult* out) {
     MagCalControl& c = s_cal.control;

@@ -74,6 +74,15 @@ struct MagCalResult {
     float offset[3] = {0.0f, 0.0f, 0.0f};
     float scale[3] = {1.0f, 1.0f, 1.0f};
 };
+// The turning method checks its offsets against the gyro before it takes
+// them: the largest difference, degrees, beyond the mean one, between the
+// heading they give for readings of the circles (one every 10 degrees) and
+// the gyro heading they were taken at. Above TURN_CAL_HEADING_LIMIT_DEG the
+// calibration fails. -1 until a turning calibration has worked its result
+// out.
+constexpr float TURN_CAL_HEADING_LIMIT_DEG = 2.0f;
+float mag_cal_heading_error();
+
 // True once for every calibration that finished (Done or Failed) since the
 // last call, with its outcome.
 bool mag_cal_result_take(MagCalResult* out);

@@ -7,6 +7,7 @@
 #include "device/sim_devices.h"
 #include "flightdata/heading_bug.h"
 #include "util/air_data.h"
+#include "util/trig.h"
 #include "util/vec_math.h"
 
 static DemoState s_demo;
@@ -58,7 +59,7 @@ void air_follows(DemoState& d)
     d.demo_ias_kt = LEVEL_IAS_KT - IAS_KT_PER_DEG * d.demo_pitch;
     d.demo_oat_c = START_OAT_C - LAPSE_C_PER_FT * (d.demo_alt_ft - START_ALT_FT);
     d.demo_tas_kt = air_true_airspeed_kt(d.demo_ias_kt, d.demo_alt_ft, d.demo_oat_c);
-    d.demo_vs_fpm = d.demo_tas_kt * FPM_PER_KT * std::sin(d.demo_pitch * DEG_TO_RAD);
+    d.demo_vs_fpm = d.demo_tas_kt * FPM_PER_KT * trig_sin(d.demo_pitch * DEG_TO_RAD);
     d.demo_aoa = sim_wing_aoa_deg(d.demo_ias_kt, d.demo_g);
 }
 
@@ -115,7 +116,7 @@ void demo_step()
     // Load factor: level flight at the bank, plus what bending the flight
     // path up or down takes (speed times the pitch rate), with a lag.
     const float pitch_rate = pitch_step / STEP_S * DEG_TO_RAD;
-    const float n = std::cos(d.demo_pitch * DEG_TO_RAD) / std::cos(d.demo_roll * DEG_TO_RAD)
+    const float n = trig_cos(d.demo_pitch * DEG_TO_RAD) / trig_cos(d.demo_roll * DEG_TO_RAD)
                     + d.demo_tas_kt * MPS_PER_KT * pitch_rate / GRAVITY_MPS2;
     d.demo_g = d.g_acc / G_LAG_STEPS;
     d.g_acc += n - d.demo_g;

@@ -372,14 +372,12 @@ float mag_tilt_heading(float x, float y, float z, float pitch, float roll) {
         cal.z = std::sqrt(std::fmax(0.0f, FIELD_SQ_UT2 - cal.x * cal.x - cal.y * cal.y));
     }
 
-    Mat3 tilt;
-    rotation_from_angles(tilt, roll, pitch, 0.0f);
     Vec3 level;
-    mat3_mul_vec(level, tilt, cal);
+    const float heading = level_heading_deg(cal, roll, pitch, &level);
     h.level_x = level.x;
     h.level_y = level.y;
     h.level_z = level.z;
-    return -trig_atan2(level.y, level.x) * RAD_TO_DEG;
+    return heading;
 }
 
 float mag_heading_deg() { return wrap_positive(s_mag.hdg.mag_heading, 360); }

@@ -122,7 +122,13 @@ bool calibration_outcome(int32_t state, Pixel colour) {
         procedure_messages("Magnetic calibration", "successfully completed", "Press DONE", DONE_GREEN);
     } else if (state == MAG_CAL_FAILED) {
         procedure_value("FAILED", colour);
-        procedure_messages("Calibration failed", "Previous calibration retained", "Please try again");
+        // The turning method says how far off its result would have left
+        // the heading when that is why it was not taken.
+        char why[32] = "Please try again";
+        const float off = mag_cal_heading_error();
+        if (mag_cal_method() == MAG_CAL_TURNING && off > TURN_CAL_HEADING_LIMIT_DEG)
+            format_into(why, sizeof why, "Heading error %.1f deg", static_cast<double>(off));
+        procedure_messages("Calibration failed", "Previous calibration retained", why);
     } else {
         return false;
     }

@@ -40,7 +40,7 @@ docs/cal_pitot_zero.png | display | --seconds 5 | cal_pitot_zero.txt
 docs/cal_zrmag_install.png | display | --seconds 8.6 --param 59=1 | cal_zrmag_install.txt
 docs/cal_zrmag_cal.png | display | --seconds 18.6 --param 59=1 --turn 3 | cal_zrmag_cal.txt
 docs/cal_gyro.png | display | --seconds 203.5 | cal_gyro.txt
-docs/cal_int_mag.png | display | --seconds 45 --turn 12 | cal_int_mag.txt
+docs/cal_int_mag.png | display | --seconds 135 --turn 3 | cal_int_mag.txt
 docs/mon_mag.png | display | --seconds 7 | mon_mag.txt
 docs/mon_vibe.png | display | --seconds 9 | mon_vibe.txt
 docs/act_reset_zrlink.png | display | --seconds 8 | act_reset_zrlink.txt

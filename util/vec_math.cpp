@@ -41,6 +41,17 @@ void rotation_from_angles(Mat3& out, float roll, float pitch, float yaw)
     out.m[8] = cp * cr;
 }
 
+float level_heading_deg(const Vec3& body, float roll, float pitch, Vec3* level)
+{
+    Mat3 tilt;
+    rotation_from_angles(tilt, roll, pitch, 0.0f);
+    Vec3 l;
+    mat3_mul_vec(l, tilt, body);
+    if (level != nullptr)
+        *level = l;
+    return -trig_atan2(l.y, l.x) * 57.29578f;
+}
+
 float wrap_positive(float value, int period)
 {
     const float p = static_cast<float>(period);

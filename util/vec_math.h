@@ -24,6 +24,12 @@ Vec3& mat3_mul_vec(Vec3& out, const Mat3& m, const Vec3& v);
 // positive). All zero gives the identity.
 void rotation_from_angles(Mat3& out, float roll, float pitch, float yaw);
 
+// The direction, degrees in [-180, 180], in which a field measured in body
+// axes points once levelled by roll and pitch: the magnetic heading of a
+// calibrated magnetometer reading. The levelled vector into *level when
+// given.
+float level_heading_deg(const Vec3& body, float roll, float pitch, Vec3* level = nullptr);
+
 // value brought into [0, period], the period itself included: 360 stays 360,
 // 720 gives 360, -360 gives 0, -10 gives 350.
 float wrap_positive(float value, int period);

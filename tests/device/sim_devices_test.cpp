@@ -114,7 +114,8 @@ int32_t tick()
 // Without a flight simulator the aircraft stands parked: no airflow, the
 // wings' lift no part of the 1 g, nothing moving; with --turn it flies level
 // at 100 knots in a coordinated turn, banked for the rate (about 18 degrees
-// for the standard rate at its 117 knots of TAS), the ball in the middle.
+// for the standard rate at its 117 knots of TAS), the ball in the middle,
+// the nose level.
 TEST_F(SimDevicesTest, ParkedOrTurningSteadilyInLevelFlight)
 {
     struct Row {
@@ -123,9 +124,9 @@ TEST_F(SimDevicesTest, ParkedOrTurningSteadilyInLevelFlight)
     };
     static const Row rows[] = {
         {0.0f, 4.0f, 2.0f, -0.4f, 0.997f, 0.0f, 0.0f, 0.0f, 0.0f},
-        {3.0f, 17.9f, 2.0f, 0.0f, 1.051f, 100.0f, 117.4f, 0.0f, 4.54f},
-        {-3.0f, -17.9f, 2.0f, 0.0f, 1.051f, 100.0f, 117.4f, 0.0f, 4.54f},
-        {12.0f, 52.2f, 2.0f, 0.0f, 1.632f, 100.0f, 117.4f, 0.0f, 7.05f},
+        {3.0f, 17.9f, 0.0f, 0.0f, 1.051f, 100.0f, 117.4f, 0.0f, 4.54f},
+        {-3.0f, -17.9f, 0.0f, 0.0f, 1.051f, 100.0f, 117.4f, 0.0f, 4.54f},
+        {12.0f, 52.2f, 0.0f, 0.0f, 1.632f, 100.0f, 117.4f, 0.0f, 7.05f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.rate);
@@ -144,6 +145,30 @@ TEST_F(SimDevicesTest, ParkedOrTurningSteadilyInLevelFlight)
         EXPECT_NEAR(dev_heading(), r.rate, 1e-3f); // a second of turning
         EXPECT_EQ(dev_pressure_alt(), 8191.0f);   // level
     }
+}
+
+// The steady turns are flown as a turning calibration asks: two full turns
+// one way, then two the other, the bank changing side with the turn.
+TEST_F(SimDevicesTest, TwoTurnsEachWay)
+{
+    dev_heading_sim_set_turn_rate(6.0f);
+    float turned = 0.0f;
+    int reversals = 0;
+    float before = dev_heading(), roll_before = dev_roll();
+    for (int i = 0; i < 50 * 480; ++i) { // 480 s: four times 720 degrees
+        dev_tick_advance(2);
+        const float step = dev_heading() - before;
+        turned += std::fabs(step);
+        if ((dev_roll() > 0.0f) != (roll_before > 0.0f)) {
+            ++reversals;
+            EXPECT_NEAR(turned, 720.0f * reversals, 0.5f);
+        }
+        EXPECT_EQ(step > 0.0f, roll_before > 0.0f) << i; // banked into the turn
+        before = dev_heading();
+        roll_before = dev_roll();
+    }
+    EXPECT_EQ(reversals, 3);
+    EXPECT_NEAR(dev_heading(), 0.0f, 0.5f); // back where it began
 }
 
 // IAS TRIM (knots) and OAT TRIM (tenths of a degree) act on what the
@@ -554,7 +579,7 @@ TEST_F(SimDevicesTest, MagnetometersSeeTheFieldAtTheAircraftsOwnHeading)
         EXPECT_NEAR(dev_remote_mag_x(), 0.95f * f[0] - 4.0f, 1e-4f);
         EXPECT_NEAR(dev_remote_mag_y(), f[1] + 6.0f, 1e-4f);
         EXPECT_NEAR(dev_remote_mag_z(), f[2] - 2.5f, 1e-4f);
-        const float b[3] = {dev_mag_x() - 5.0f, (dev_mag_y() + 3.0f) / 0.9f, dev_mag_z() - 2.0f};
+        const float b[3] = {dev_mag_x() - 5.0f, (dev_mag_y() + 3.0f) / 0.98f, dev_mag_z() - 2.0f};
         EXPECT_NEAR(std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]), 50.0f, 1e-3f);
     }
     // Otherwise the remote unit is installed at the instrument's angles and
@@ -563,7 +588,7 @@ TEST_F(SimDevicesTest, MagnetometersSeeTheFieldAtTheAircraftsOwnHeading)
     EXPECT_EQ(dev_remote_roll(), dev_roll());
     EXPECT_EQ(dev_remote_pitch(), dev_pitch());
     EXPECT_NEAR((dev_remote_mag_x() + 4.0f) / 0.95f, dev_mag_x() - 5.0f, 1e-4f);
-    EXPECT_NEAR(dev_remote_mag_y() - 6.0f, (dev_mag_y() + 3.0f) / 0.9f, 1e-4f);
+    EXPECT_NEAR(dev_remote_mag_y() - 6.0f, (dev_mag_y() + 3.0f) / 0.98f, 1e-4f);
 
     // The pilot's DG adjustment turns the gyro heading, not the aircraft.
     dev_init();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 
 #include "device/param_store.h"
@@ -163,11 +164,11 @@ TEST_F(CompassCal, CompassRoseWithoutARemoteUnitCalibratesTheInternalOne) {
     fly_compass_rose();
     ASSERT_EQ(mag_cal_state(), MAG_CAL_DONE);
     // The internal unit sits in the instrument, at its attitude: offsets
-    // (5, -3), Y gain 0.9, so the Y axis is stretched.
+    // (5, -3), Y gain 0.98, so the Y axis is stretched.
     EXPECT_NEAR(mag_offset_x(), 5.0f, 0.5f);
     EXPECT_NEAR(mag_offset_y(), -3.0f, 0.5f);
     EXPECT_EQ(mag_scale_x(), 1.0f);
-    EXPECT_NEAR(mag_scale_y(), 1.0f / 0.9f, 0.01f);
+    EXPECT_NEAR(mag_scale_y(), 1.0f / 0.98f, 0.005f);
     // In use as stored, so the next start uses the very same.
     EXPECT_EQ(mag_offset_x(), static_cast<float>(cal_get(1)) / 100000.0f);
     EXPECT_EQ(mag_scale_y(), static_cast<float>(cal_get(8)) / 100000.0f);
@@ -379,6 +380,37 @@ protected:
         float centre(int i) const { return min[i] + (max[i] - min[i]) * 0.5f; }
     };
 
+    // One run of the task with the 200 ms of frame ticks before it, the
+    // aircraft flying its steady turns.
+    static void fly_run() {
+        for (int i = 0; i < 10; ++i) dev_tick_advance(2);
+        magnetometer_task();
+    }
+    static int runs_flown(float rate, Extremes* seen) {
+        dev_heading_sim_set_turn_rate(rate);
+        for (int run = 1; run <= 4000; ++run) {
+            fly_run();
+            const float r[3] = {dev_mag_x(), dev_mag_y(), dev_mag_z()};
+            for (int i = 0; i < 3; ++i) {
+                seen->min[i] = std::fmin(seen->min[i], r[i]);
+                seen->max[i] = std::fmax(seen->max[i], r[i]);
+            }
+            if (mag_cal_state() == MAG_CAL_DONE || mag_cal_state() == MAG_CAL_FAILED) return run;
+        }
+        return -1;
+    }
+    // The magnetic heading against the aircraft's at 72 headings 5 degrees
+    // apart, parked.
+    static float worst_heading_error_of_72() {
+        float worst = 0.0f;
+        for (int i = 0; i < 72; ++i) {
+            dev_heading_sim_turn(5.0f);
+            magnetometer_task();
+            worst = std::fmax(worst, std::fabs(angle_diff(mag_heading_deg(), wrap360(dev_heading()))));
+        }
+        return worst;
+    }
+
     static int runs_until_finished(float step, int turn_runs, Extremes* seen = nullptr) {
         for (int run = 1; run <= 4000; ++run) {
             if (run <= turn_runs) dev_heading_sim_turn(step);
@@ -396,20 +428,19 @@ protected:
     }
 };
 
-TEST_F(TurningMethod, FourTurnsEndItEarlyAndCentreTheAxes) {
+// Flown as the procedure asks (--turn 3: standard-rate turns, two each way,
+// wings banked for the rate, nose level): the centres of the unit's readings
+// are its own offsets (5, -3), the result follows the gyro round the circle,
+// and the heading is within 2 degrees at every heading afterwards.
+TEST_F(TurningMethod, FlownBothWaysItFindsTheUnitsOffsets) {
     Extremes seen;
-    const int runs = runs_until_finished(6.0f, 4000, &seen);  // 60 runs a turn
+    const int runs = runs_flown(3.0f, &seen);
     EXPECT_EQ(mag_cal_state(), MAG_CAL_DONE);
-    EXPECT_LT(runs, 300);
-    EXPECT_EQ(mag_cal_progress(), 100);
-    // The centres of what the unit read. Turning one way at the simulated
-    // instrument's fixed bank and pitch, they hold the part of the vertical
-    // field that the tilt puts on X and Y besides the unit's own offsets
-    // (5, -3); circles flown both ways at changing bank would average it out.
+    EXPECT_LE(runs, 3001);
     EXPECT_NEAR(mag_offset_x(), seen.centre(0), 1e-3f);
     EXPECT_NEAR(mag_offset_y(), seen.centre(1), 1e-3f);
-    EXPECT_NEAR(mag_offset_z(), seen.centre(2), 1e-3f);
-    EXPECT_NEAR(mag_offset_x(), 5.0f - 45.83f * std::sin(2.0f * 0.017453292f), 0.05f);
+    EXPECT_NEAR(mag_offset_x(), 5.0f, 0.05f);
+    EXPECT_NEAR(mag_offset_y(), -3.0f, 0.05f);
     EXPECT_EQ(mag_scale_x(), 1.0f);
     EXPECT_EQ(mag_scale_y(), 1.0f);
     EXPECT_EQ(cal_get(1), static_cast<int32_t>(mag_offset_x() * 100000.0f));
@@ -418,17 +449,52 @@ TEST_F(TurningMethod, FourTurnsEndItEarlyAndCentreTheAxes) {
     EXPECT_EQ(cal_get(4), UNIT);
     EXPECT_EQ(cal_get(8), UNIT);
     EXPECT_EQ(cal_get(12), UNIT);
+    EXPECT_GE(mag_cal_heading_error(), 0.0f);
+    EXPECT_LE(mag_cal_heading_error(), TURN_CAL_HEADING_LIMIT_DEG);
+    dev_heading_sim_set_turn_rate(0.0f);  // parked again
+    EXPECT_LT(worst_heading_error_of_72(), 2.0f);
 }
 
-TEST_F(TurningMethod, OneTurnInTheTimeSucceedsNoneFails) {
-    // One full turn and a bit, then straight on: done when the time is up.
-    EXPECT_EQ(runs_until_finished(6.0f, 65), 3000);
-    EXPECT_EQ(mag_cal_state(), MAG_CAL_DONE);
+// Circles that leave the heading off are not taken: taxiing round on the
+// tilted apron, the centres hold the part of the vertical field the tilt
+// puts on X and Y (the heading would be some 14 degrees off), and a banked
+// turn flown one way only holds the bank's; the calibration fails, says by
+// how much, and leaves the store and the calibration in use as they were.
+TEST_F(TurningMethod, CirclesThatLeaveTheHeadingOffAreNotTaken) {
+    struct Row {
+        const char* what;
+        float rate;  // 0: turned at once by 6 degrees a run while parked
+        float error_at_least;
+    };
+    static const Row rows[] = {
+        {"taxiing round the tilted apron", 0.0f, 10.0f},
+        {"a banked turn one way only", 3.0f, 10.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SetUp();
+        const auto before = stored_words();
+        if (r.rate == 0.0f) {
+            runs_until_finished(6.0f, 4000);
+        } else {
+            // 1.5 turns one way, then straight on at the parked attitude.
+            dev_heading_sim_set_turn_rate(r.rate);
+            for (int run = 0; run < 900; ++run) fly_run();
+            dev_heading_sim_set_turn_rate(0.0f);
+            while (mag_cal_state() == MAG_CAL_COLLECTING || mag_cal_state() == MAG_CAL_COMPUTING) fly_run();
+        }
+        EXPECT_EQ(mag_cal_state(), MAG_CAL_FAILED);
+        EXPECT_GT(mag_cal_heading_error(), r.error_at_least);
+        EXPECT_EQ(stored_words(), before);
+        EXPECT_TRUE(mag_calibrated());
+    }
+}
 
-    SetUp();
+TEST_F(TurningMethod, NoFullTurnInTheTimeFails) {
     const auto before = stored_words();
     EXPECT_EQ(runs_until_finished(6.0f, 55), 3000);  // 330 degrees: no full turn
     EXPECT_EQ(mag_cal_state(), MAG_CAL_FAILED);
+    EXPECT_EQ(mag_cal_heading_error(), -1.0f);  // nothing to check
     EXPECT_EQ(stored_words(), before);
     EXPECT_TRUE(mag_calibrated());
 }
@@ -500,6 +566,66 @@ TEST_F(CompassCal, MountingFromTheMeasuredLevel) {
     mag_setup();
     EXPECT_EQ(mag_mount_roll(), roll);
     EXPECT_EQ(mag_mount_pitch(), pitch);
+}
+
+
+// The heading error each calibration leaves, at 72 headings 5 degrees apart
+// with the aircraft parked, from a start with no calibration of use
+// (offsets 0, scales 1): the compass rose stopped on each heading and taken
+// while turning at 3 degrees a second, the turning method flown as it asks
+// (--turn 3). Each within 2 degrees; the figures are printed.
+TEST(CalibrationMethods, HeadingErrorOf72HeadingsAfterEachMethod) {
+    constexpr int ROSE_STOPPED = 0, ROSE_TURNING = 1, TURNING_METHOD = 2;
+    static const char* const names[] = {"compass rose, stopped at each heading", "compass rose, turning at 3 deg/s (--turn 3)",
+                                        "turning method, --turn 3"};
+    int ticks = 0;
+    auto tick = [&ticks] {
+        dev_tick_advance(2);
+        if (++ticks % 10 == 0) magnetometer_task();
+    };
+    auto worst_of_72 = [&tick] {
+        dev_heading_sim_set_turn_rate(0.0f);
+        float worst = 0.0f;
+        for (int i = 0; i < 72; ++i) {
+            dev_heading_sim_turn(5.0f);
+            for (int t = 0; t < 10; ++t) tick();
+            worst = std::fmax(worst, std::fabs(angle_diff(mag_heading_deg(), wrap360(dev_heading()))));
+        }
+        return worst;
+    };
+    for (int method : {ROSE_STOPPED, ROSE_TURNING, TURNING_METHOD}) {
+        SCOPED_TRACE(names[method]);
+        stores_clear();
+        param_load_defaults();
+        dev_init();
+        const bool remote = method != TURNING_METHOD;
+        if (remote) param_set(PARAM_SERIAL_4, 1);
+        static const int32_t remote_words[6] = {22, 23, 24, 25, 26, 27}, internal_words[6] = {1, 2, 3, 4, 8, 12};
+        for (int i = 0; i < 6; ++i) cal_set((remote ? remote_words : internal_words)[i], i < 3 ? 0 : UNIT);
+        mag_setup();
+        const float before = worst_of_72();
+        mag_cal_set_method(remote ? MAG_CAL_ROSE : MAG_CAL_TURNING);
+        mag_cal_start();
+        for (int t = 0; t < 20; ++t) tick();
+        if (method == TURNING_METHOD) {
+            dev_heading_sim_set_turn_rate(3.0f);
+            while (mag_cal_state() == MAG_CAL_COLLECTING || mag_cal_state() == MAG_CAL_COMPUTING) tick();
+        } else {
+            if (method == ROSE_TURNING) dev_heading_sim_set_turn_rate(3.0f);
+            for (int k = 0; k < COMPASS_ROSE_SECTORS; ++k) {
+                if (method == ROSE_STOPPED && k > 0) dev_heading_sim_turn(30.0f);
+                while (method == ROSE_TURNING && dev_heading() < 30.0f * static_cast<float>(k)) tick();
+                compass_rose_next();
+                while (compass_rose_active()) tick();
+            }
+            for (int t = 0; t < 30; ++t) tick();
+        }
+        ASSERT_EQ(mag_cal_state(), MAG_CAL_DONE);
+        const float after = worst_of_72();
+        std::printf("%s: worst heading error %.1f degrees before, %.1f after\n", names[method],
+                    static_cast<double>(before), static_cast<double>(after));
+        EXPECT_LT(after, 2.0f);
+    }
 }
 
 }  // namespace

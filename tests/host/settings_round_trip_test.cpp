@@ -141,13 +141,14 @@ protected:
         push();  // the item edited
         right(); // CALIB
         dev_heading_sim_set_turn_rate(turn_rate);
-        for (int i = 0; i < 3000 && mag_cal_state() != MAG_CAL_DONE; ++i) {
+        // Up to the turning method's ten minutes and a bit.
+        for (int ms = 0; ms < 700000 && mag_cal_state() != MAG_CAL_DONE; ms += rose ? 100 : 1000) {
             ASSERT_NE(mag_cal_state(), MAG_CAL_FAILED);
             if (rose && mag_cal_state() == MAG_CAL_COLLECTING && compass_rose_sectors_left() > 0 &&
                 !compass_rose_active())
                 right(); // NEXT
             else
-                wait(100);
+                wait(rose ? 100 : 1000);
         }
         dev_heading_sim_set_turn_rate(0.0f);
         ASSERT_EQ(mag_cal_state(), MAG_CAL_DONE);
@@ -231,7 +232,7 @@ TEST_F(SettingsRoundTrip, EverythingSetFromTheBezelComesBack) {
 
     // The internal magnetometer's turning method, the aircraft circling.
     go_to(ITEM_INT_MAG_CAL);
-    calibrate(false, 12.0f);
+    calibrate(false, 3.0f);  // two standard-rate turns each way
 
     // The remote magnetometer on SERIAL 4, its installation to YES: the
     // entered field 51.0 uT, orientation 3, roll -0.2, pitch +0.3.

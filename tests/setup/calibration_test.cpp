@@ -309,6 +309,9 @@ TEST_F(CompassRose, RunningCalibrationHoldsTheMenuOpen)
 
 // --- INT MAG CAL: the turning method --------------------------------------------------
 
+// INT MAG CAL flown as it asks, two standard-rate turns each way (--turn 3),
+// completes; taxied round the tilted apron one way it fails and says how far
+// off the heading would have been.
 TEST_F(Procedure, TurningMethodFromTheBezel)
 {
     edit(34);
@@ -320,22 +323,48 @@ TEST_F(Procedure, TurningMethodFromTheBezel)
     runs(2);
     EXPECT_EQ(value(), "CALIBRATING..");
     EXPECT_EQ(messages()[1], "0%");
-    for (int i = 0; i < 62; ++i) {
-        dev_heading_sim_turn(6.0f);
-        runs(1);
-    }
+    // A run of the task for every ten frame ticks, as the host runs them.
+    dev_heading_sim_set_turn_rate(3.0f);
+    auto fly = [this](int n) {
+        for (int i = 0; i < n; ++i) {
+            for (int t = 0; t < 10; ++t)
+                dev_tick_advance(2);
+            magnetometer_task();
+        }
+        frame();
+    };
+    fly(605); // a full turn: 120 s
     EXPECT_EQ(messages(), (Lines{"Calibration in progress", "25%", ""}));
     // The left key says what it does while collecting.
     EXPECT_EQ(left_key(), "CANCEL");
+    while (mag_cal_state() == MAG_CAL_COLLECTING)
+        fly(1);
+    fly(1);
+    EXPECT_EQ(value(), "COMPLETE");
+    EXPECT_EQ(messages(), (Lines{"Magnetic calibration", "successfully completed", "Press DONE"}));
+    EXPECT_EQ(box().message_colour, GREEN);
+    EXPECT_NE(cal_get(1), 0); // the internal unit's words
+    EXPECT_EQ(left_key(), "DONE");
+
+    // Round the apron, one way: FAILED, and the store as it was.
+    dev_heading_sim_set_turn_rate(0.0f);
+    const int32_t completed = cal_get(1);
+    push();
+    push();
+    runs(1);
+    right();
+    runs(2);
     while (mag_cal_state() == MAG_CAL_COLLECTING) {
         dev_heading_sim_turn(6.0f);
         runs(1);
     }
     runs(1);
-    EXPECT_EQ(value(), "COMPLETE");
-    EXPECT_EQ(box().message_colour, GREEN);
-    EXPECT_NE(cal_get(1), 0); // the internal unit's words
-    EXPECT_EQ(left_key(), "DONE");
+    EXPECT_EQ(value(), "FAILED");
+    char off[32];
+    std::snprintf(off, sizeof off, "Heading error %.1f deg", static_cast<double>(mag_cal_heading_error()));
+    EXPECT_EQ(messages(), (Lines{"Calibration failed", "Previous calibration retained", off}));
+    EXPECT_GT(mag_cal_heading_error(), 10.0f);
+    EXPECT_EQ(cal_get(1), completed);
 
     // CANCEL while collecting: idle again, the item still edited, nothing stored.
     const int32_t stored = cal_get(1);
