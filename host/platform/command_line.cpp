@@ -123,6 +123,14 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
             headless_only_name = arg;
         };
         const char* v = nullptr;
+        // A moment of a headless run: plain decimal seconds up to a day.
+        auto seconds_value = [&](uint64_t* ms) {
+            if (!value(&v)) return false;
+            if (decimal_seconds_parse(v, HEADLESS_SECONDS_MAX * 1000, ms)) return true;
+            *error = arg + " needs plain decimal seconds from 0 to " + std::to_string(HEADLESS_SECONDS_MAX) +
+                     " (a day), not \"" + v + "\"";
+            return false;
+        };
         if (arg == "--help" || arg == "-h") {
             out->help = true;
         } else if (arg == "--version") {
@@ -135,13 +143,8 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
         } else if (arg == "--no-dialogs") {
             out->window_options.dialogs = false;
         } else if (arg == "--seconds") {
-            if (!value(&v)) return false;
             uint64_t ms = 0;
-            if (!decimal_seconds_parse(v, HEADLESS_SECONDS_MAX * 1000, &ms)) {
-                *error = std::string("--seconds needs plain decimal seconds from 0 to ") +
-                         std::to_string(HEADLESS_SECONDS_MAX) + " (a day), not \"" + v + "\"";
-                return false;
-            }
+            if (!seconds_value(&ms)) return false;
             const double s = static_cast<double>(ms) / 1000.0;
             out->headless_options.seconds = s;
             out->headless_options.seconds_given = true;
@@ -163,13 +166,8 @@ bool command_line_parse(int argc, const char* const* argv, CommandLine* out, std
             out->headless_options.host.frame_hash = true;
             out->window_options.host.frame_hash = true;
         } else if (arg == "--frame-hash-from") {
-            if (!value(&v)) return false;
             uint64_t ms = 0;
-            if (!decimal_seconds_parse(v, HEADLESS_SECONDS_MAX * 1000, &ms)) {
-                *error = std::string("--frame-hash-from needs plain decimal seconds from 0 to ") +
-                         std::to_string(HEADLESS_SECONDS_MAX) + ", not \"" + v + "\"";
-                return false;
-            }
+            if (!seconds_value(&ms)) return false;
             out->headless_options.host.frame_hash = true;
             out->headless_options.host.frame_hash_from_ms = ms;
             mark_headless();
