@@ -64,6 +64,14 @@ public:
     // Ways to leave an edited item, for the tables of the tests.
     void leave_by_push() { push(); }
     void leave_by_done() { left(); }
+    // A fresh instrument with the presets, the item open for editing.
+    void edit(int32_t item, const std::vector<Word>& presets)
+    {
+        start();
+        apply(presets);
+        open_at(item);
+        push();
+    }
     void leave_by_time_out()
     {
         for (int s = 0; s < OVERLAY_TIMEOUT_S + 2; ++s) {
@@ -294,7 +302,7 @@ TEST_F(MenuTest, StepRules)
         const char* text;
     };
     static const std::vector<Row> rows = {
-        {18, {param(PARAM_IAS_VMC, 0)}, param(PARAM_IAS_VMC), +1, 40, "40 KTS"},        // DISABLED gives the first speed
+        {18, {param(PARAM_IAS_VMC, 0)}, param(PARAM_IAS_VMC), +1, 40, "40 KTS"},    // DISABLED gives the first speed
         {18, {param(PARAM_IAS_VMC, 40)}, param(PARAM_IAS_VMC), -1, 0, "DISABLED"},  // and back below it
         {19, {param(PARAM_IAS_VYSE, 41)}, param(PARAM_IAS_VYSE), -2, 0, "DISABLED"},
         {47, {param(PARAM_AOA_FUNC, 1), param(PARAM_AOA_ALERT, 1), param(PARAM_AOA_LOW_LIM, 10),
@@ -312,10 +320,7 @@ TEST_F(MenuTest, StepRules)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(installer_item(r.item).label) + " turned " + std::to_string(r.turn));
-        start();
-        apply(r.presets);
-        open_at(r.item);
-        push();
+        edit(r.item, r.presets);
         turn(r.turn);
         EXPECT_EQ(read(r.store), r.expected);
         EXPECT_EQ(value(), r.text);
@@ -345,17 +350,14 @@ TEST_F(MenuTest, QuickTurnStepsNumbersBySpeedAndChoicesAnEntryADetent)
         const char* text;
     };
     static const std::vector<Row> rows = {
-        {17, {}, +3, "181 KTS"},                                // IAS VNE 175 + 6
-        {13, {}, -2, "46 KTS"},                                 // IAS VSO 50 - 4
+        {17, {}, +3, "181 KTS"},                            // IAS VNE 175 + 6
+        {13, {}, -2, "46 KTS"},                             // IAS VSO 50 - 4
         {23, {param(PARAM_SERIAL_1, 0)}, +2, "NMEA 4800"},  // NONE, two entries on
         {43, {param(PARAM_UI_STYLE, 2)}, -1, "EFIS"},       // a single detent is one entry either way
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(installer_item(r.item).label) + " turned " + std::to_string(r.detents));
-        start();
-        apply(r.presets);
-        open_at(r.item);
-        push();
+        edit(r.item, r.presets);
         quick_turn(r.detents);
         EXPECT_EQ(value(), r.text);
     }
