@@ -120,17 +120,21 @@ bool write_row(Pixel* out, int begin, int end, Value v) {
     return changed != 0;
 }
 
-}  // namespace
-
-DisplayRows compose_window_display_planned(const Pixel* frame, const Pixel* mask, const Pixel* bezel,
-                                           const ComposePlan& plan, Pixel* window, const BacklightTable* light) {
-    const bool dim = light != nullptr && !light->full;
+// The pass over the display rectangle; with Dim the frame's pixels go
+// through the backlight's table on their way. Two copies, so that the
+// undimmed pass keeps its plain copy loops.
+template <bool Dim>
+DisplayRows compose_planned(const Pixel* frame, const Pixel* mask, const Pixel* bezel, const ComposePlan& plan,
+                            Pixel* window, const BacklightTable* light) {
     DisplayRows rows;
     for (int row = 0; row < DISPLAY_SHOWN_H; ++row) {
         const Pixel* src = frame + SCREEN_W * (row + 1);
         const int at = DISPLAY_X + WINDOW_W * (DISPLAY_Y + row);
         const ComposePlan::Row& r = plan.rows[row];
-        const auto lit = [&](int x) { return dim ? backlight_apply(*light, src[x]) : src[x]; };
+        const auto lit = [&](int x) {
+            if constexpr (Dim) return backlight_apply(*light, src[x]);
+            else return src[x];
+        };
         // Outside the span the window already holds the bezel; inside it the
         // plain run is the frame itself, the rest takes the per-pixel rule.
         bool changed = write_row(window + at, r.inner_begin, r.inner_end, [&](int x) { return lit(x) | 0xFF000000u; });
@@ -147,4 +151,12 @@ DisplayRows compose_window_display_planned(const Pixel* frame, const Pixel* mask
         }
     }
     return rows;
+}
+
+}  // namespace
+
+DisplayRows compose_window_display_planned(const Pixel* frame, const Pixel* mask, const Pixel* bezel,
+                                           const ComposePlan& plan, Pixel* window, const BacklightTable* light) {
+    if (light != nullptr && !light->full) return compose_planned<true>(frame, mask, bezel, plan, window, light);
+    return compose_planned<false>(frame, mask, bezel, plan, window, light);
 }
