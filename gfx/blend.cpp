@@ -1,5 +1,7 @@
 #include "gfx/blend.h"
 
+#include "gfx/blend_lanes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -122,31 +124,6 @@ const RowKernels s_kernels = choose_row_kernels();
 
 #if ZR_HAVE_X86
 namespace {
-
-// Eight pixels a step in single-precision lanes. The products are the same
-// correctly rounded float products as the scalar rule; the sum is then taken
-// error-free (TwoSum: s + e is exactly pa + pb), and truncation of the exact
-// sum is trunc(s), less one when s is a whole number and e is negative. No
-// fused multiply-adds: the intrinsics are used as written.
-// One channel of eight pixels; a and b are the channel values as floats.
-// The result is the exact truncation in the low byte of each lane. It cannot
-// exceed 255 nor fall below 0: (1 - t) + t rounds to at most 1 + 2^-24.
-__attribute__((target("avx2"))) inline __m256i blend_channel8(__m256 a, __m256 b, __m256 u, __m256 t) {
-    const __m256 pa = _mm256_mul_ps(u, a);
-    const __m256 pb = _mm256_mul_ps(t, b);
-    const __m256 s = _mm256_add_ps(pa, pb);
-    const __m256 bb = _mm256_sub_ps(s, pa);
-    const __m256 e = _mm256_add_ps(_mm256_sub_ps(pa, _mm256_sub_ps(s, bb)), _mm256_sub_ps(pb, bb));
-    const __m256i n = _mm256_cvttps_epi32(s);
-    const __m256 whole = _mm256_cmp_ps(_mm256_cvtepi32_ps(n), s, _CMP_EQ_OQ);
-    const __m256 below = _mm256_cmp_ps(e, _mm256_setzero_ps(), _CMP_LT_OQ);
-    return _mm256_add_epi32(n, _mm256_castps_si256(_mm256_and_ps(whole, below)));  // adds -1 where both hold
-}
-
-// Channel c (0 blue .. 3 alpha) of eight pixels as floats.
-__attribute__((target("avx2"))) inline __m256 channel8(__m256i px, __m256i pick) {
-    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(px, pick));
-}
 
 // Eight pixels of image blended over eight under them, by the image's alpha.
 // Whole runs of transparent or opaque pixels are common (the overlay is

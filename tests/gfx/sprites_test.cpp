@@ -532,8 +532,16 @@ TEST(Transform, RowCutMatchesTestingEveryPixel) {
     std::mt19937 rng(7);
     auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     Picture pic(15, 11, [](int x, int y) -> Pixel { return (x + y) % 3 == 0 ? 0 : position_colour(x, y) | 0x80000000u; });
+    // A second picture of every kind of pixel, drawn over a ground of every
+    // kind too: the eight-at-a-time form blends each by its own weights.
+    Picture mixed(21, 9, [](int x, int y) -> Pixel {
+        const uint32_t n = static_cast<uint32_t>(x * 7919 + y * 104729) * 2654435761u;
+        return (x + 2 * y) % 5 == 0 ? 0u : n;
+    });
     const float turns[] = {0.0f, 1.5707964f, -1.5707964f, 3.1415927f, 1e-7f, -3e-6f, 0.7853982f};
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1200; ++i) {
+        const Picture& pk = i < 600 ? pic : mixed;
+        const int pw = i < 600 ? 15 : 21, ph = i < 600 ? 11 : 9;
         const int w = i % 2 ? SCREEN_W : 37, h = i % 2 ? SCREEN_H : 23;
         Transform2x2 t;
         t.s = i % 3 == 0 ? 1.0f : uni(0.4f, 2.5f);
@@ -543,8 +551,11 @@ TEST(Transform, RowCutMatchesTestingEveryPixel) {
             ox = std::round(ox), oy = std::round(oy);
         const float opacity = i % 4 == 0 ? 0.6f : 0.0f;
         std::vector<Pixel> fast(static_cast<size_t>(w) * h, 0xFF102030), ref = fast;
-        draw_sprite_transformed(fast.data(), w, h, pic.pixels.data(), 15, 11, ox, oy, t, opacity);
-        plain(ref.data(), w, h, pic.pixels.data(), 15, 11, ox, oy, t, opacity);
+        if (i >= 600)
+            for (size_t n = 0; n < fast.size(); ++n) fast[n] = static_cast<Pixel>(rng());
+        ref = fast;
+        draw_sprite_transformed(fast.data(), w, h, pk.pixels.data(), pw, ph, ox, oy, t, opacity);
+        plain(ref.data(), w, h, pk.pixels.data(), pw, ph, ox, oy, t, opacity);
         ASSERT_EQ(fast, ref) << "case " << i << " origin " << ox << "," << oy << " scale " << t.s;
     }
 }
