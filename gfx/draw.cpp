@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "gfx/blend.h"
+#include "gfx/blend_lanes.h"
 
 namespace {
 
@@ -73,7 +74,134 @@ void fill_circle(Pixel* s, int w, int h, int cx, int cy, int r, Pixel c) {
     }
 }
 
+namespace {
+
+// What every step of one line shares (see draw_line_aa).
+struct LineSteps {
+    bool steep;
+    double g, m0, n_base, p_start, p_end;
+    float c0, c1;
+    int minor_size;
+};
+
+// One step at major position p: its three pixels across the line.
+inline void line_step(Pixel* s, int w, int h, const LineSteps& l, int p, Pixel c) {
+    const double pd = p;
+    const double m = l.n_base + l.g * (pd - l.m0);
+    // Beyond the minor edges by more than the cross-section: nothing visible.
+    if (!(m >= -2.0 && m <= static_cast<double>(l.minor_size) + 1.0)) return;
+    const double kd = std::floor(m);
+    const int k = static_cast<int>(kd);
+    const float f = static_cast<float>((kd + 1.0) - m);  // share of the pixel on the k - 1 side
+    float weight = 1.0f;
+    if (pd == l.p_start) weight = l.c0;
+    else if (pd == l.p_end) weight = l.c1;
+    const bool steep = l.steep;
+    const int xa = steep ? k - 1 : p, ya = steep ? p : k - 1;
+    const int xb = steep ? k : p, yb = steep ? p : k;
+    const int xc = steep ? k + 1 : p, yc = steep ? p : k + 1;
+    blend_at(s, w, h, xa, ya, c, weight * f);
+    if (weight == 1.0f) set_at(s, w, h, xb, yb, c);
+    else blend_at(s, w, h, xb, yb, c, weight);
+    blend_at(s, w, h, xc, yc, c, weight * (1.0f - f));
+}
+
+void line_steps_plain(Pixel* s, int w, int h, const LineSteps& l, int first, int last, Pixel c) {
+    for (int p = first; p <= last; ++p) line_step(s, w, h, l, p, c);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four steps at a time, where all twelve of their pixels are on the surface
+// and none is an end position: the minor positions in double lanes as the
+// plain step has them, the pixels on either side blended in eight lanes by
+// the exact rule (a weight of 0 gives the pixel back unchanged, so those
+// need not be left out), the middle ones set. The steps of one line never
+// share a pixel: each has a major position of its own.
+__attribute__((target("avx2"))) void line_steps_avx2(Pixel* s, int w, int h, const LineSteps& l, int first, int last,
+                                                     Pixel c) {
+    const int major_size = l.steep ? h : w;
+    // The end positions (far off the surface for a line that is) have
+    // weights of their own: the plain step takes them.
+    const double start = std::clamp(l.p_start, first - 1.0, last + 1.0);
+    const double end = std::clamp(l.p_end, first - 1.0, last + 1.0);
+    const int inner_first = std::max({first, static_cast<int>(start) + 1, 0});
+    const int inner_last = std::min({last, static_cast<int>(end) - 1, major_size - 1});
+    int p = first;
+    for (; p < inner_first && p <= last; ++p) line_step(s, w, h, l, p, c);
+    const __m256d g = _mm256_set1_pd(l.g);
+    const __m256d m0 = _mm256_set1_pd(l.m0);
+    const __m256d n_base = _mm256_set1_pd(l.n_base);
+    const __m256d one_d = _mm256_set1_pd(1.0);
+    // All three pixels inside the surface: k - 1 >= 0 and k + 1 < minor size.
+    const __m256d k_lo = _mm256_set1_pd(1.0);
+    const __m256d k_hi = _mm256_set1_pd(static_cast<double>(l.minor_size) - 2.0);
+    const __m256i colour = _mm256_set1_epi32(static_cast<int>(c));
+    const __m128i offsets = _mm_setr_epi32(0, 1, 2, 3);
+    // Pixel index of (major p, minor k): steep lines have the minor
+    // coordinate across a row.
+    const int major_stride = l.steep ? w : 1;
+    const int minor_stride = l.steep ? 1 : w;
+    for (; p + 3 <= inner_last; p += 4) {
+        const __m128i pi = _mm_add_epi32(_mm_set1_epi32(p), offsets);
+        const __m256d m = _mm256_add_pd(n_base, _mm256_mul_pd(g, _mm256_sub_pd(_mm256_cvtepi32_pd(pi), m0)));
+        const __m256d kd = _mm256_floor_pd(m);
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(kd, k_lo, _CMP_GE_OQ), _mm256_cmp_pd(kd, k_hi, _CMP_LE_OQ));
+        if (_mm256_movemask_pd(inside) != 0xF) {
+            for (int q = p; q < p + 4; ++q) line_step(s, w, h, l, q, c);
+            continue;
+        }
+        const __m128 f = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_add_pd(kd, one_d), m));
+        const __m128i k = _mm256_cvttpd_epi32(kd);
+        const __m128i base = _mm_add_epi32(_mm_mullo_epi32(pi, _mm_set1_epi32(major_stride)),
+                                           _mm_mullo_epi32(k, _mm_set1_epi32(minor_stride)));
+        const __m128i side = _mm_set1_epi32(minor_stride);
+        // Lanes 0-3 the pixels on the k - 1 side (weight f), 4-7 those on
+        // the k + 1 side (weight 1 - f).
+        const __m256i at = _mm256_set_m128i(_mm_add_epi32(base, side), _mm_sub_epi32(base, side));
+        const __m256 t = _mm256_set_m128(_mm_sub_ps(_mm_set1_ps(1.0f), f), f);
+        const __m256 u = _mm256_sub_ps(_mm256_set1_ps(1.0f), t);
+        const __m256i under = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), at, 4);
+        const __m256i out = colour_blend8(under, colour, u, t);
+        alignas(32) int32_t index[8];
+        alignas(32) Pixel value[8];
+        alignas(16) int32_t middle[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), at);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(value), out);
+        _mm_store_si128(reinterpret_cast<__m128i*>(middle), base);
+        for (int n = 0; n < 8; ++n) s[index[n]] = value[n];
+        for (int n = 0; n < 4; ++n) s[middle[n]] = c;
+    }
+    for (; p <= last; ++p) line_step(s, w, h, l, p, c);
+}
+
+using LineStepsFn = void (*)(Pixel*, int, int, const LineSteps&, int, int, Pixel);
+
+LineStepsFn choose_line_steps() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? line_steps_avx2 : line_steps_plain;
+}
+#else
+using LineStepsFn = void (*)(Pixel*, int, int, const LineSteps&, int, int, Pixel);
+LineStepsFn choose_line_steps() { return line_steps_plain; }
+#endif
+
+const LineStepsFn s_line_steps = choose_line_steps();
+
+void line_aa(Pixel* s, int w, int h, float x0, float y0, float x1, float y1, Pixel c, LineStepsFn steps);
+
+}  // namespace
+
 void draw_line_aa(Pixel* s, int w, int h, float x0, float y0, float x1, float y1, Pixel c) {
+    line_aa(s, w, h, x0, y0, x1, y1, c, s_line_steps);
+}
+
+void draw_line_aa_reference(Pixel* s, int w, int h, float x0, float y0, float x1, float y1, Pixel c) {
+    line_aa(s, w, h, x0, y0, x1, y1, c, line_steps_plain);
+}
+
+namespace {
+
+void line_aa(Pixel* s, int w, int h, float x0, float y0, float x1, float y1, Pixel c, LineStepsFn steps) {
     // A non-finite end point has no line to draw.
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
 
@@ -112,27 +240,11 @@ void draw_line_aa(Pixel* s, int w, int h, float x0, float y0, float x1, float y1
     if (!(lo <= hi)) return;
     const int first = static_cast<int>(lo);
     const int last = static_cast<int>(hi);
-
-    for (int p = first; p <= last; ++p) {
-        const double pd = p;
-        const double m = n_base + g * (pd - m0);
-        // Beyond the minor edges by more than the cross-section: nothing visible.
-        if (!(m >= -2.0 && m <= static_cast<double>(minor_size) + 1.0)) continue;
-        const double kd = std::floor(m);
-        const int k = static_cast<int>(kd);
-        const float f = static_cast<float>((kd + 1.0) - m);  // share of the pixel on the k - 1 side
-        float weight = 1.0f;
-        if (pd == p_start) weight = c0;
-        else if (pd == p_end) weight = c1;
-        const int xa = steep ? k - 1 : p, ya = steep ? p : k - 1;
-        const int xb = steep ? k : p, yb = steep ? p : k;
-        const int xc = steep ? k + 1 : p, yc = steep ? p : k + 1;
-        blend_at(s, w, h, xa, ya, c, weight * f);
-        if (weight == 1.0f) set_at(s, w, h, xb, yb, c);
-        else blend_at(s, w, h, xb, yb, c, weight);
-        blend_at(s, w, h, xc, yc, c, weight * (1.0f - f));
-    }
+    const LineSteps l{steep, g, static_cast<double>(m0), n_base, p_start, p_end, c0, c1, minor_size};
+    steps(s, w, h, l, first, last, c);
 }
+
+}  // namespace
 
 bool clip_line(float& x0, float& y0, float& x1, float& y1, float xmin, float xmax, float ymax, float ymin) {
     // Double precision keeps the differences of any two finite floats finite.

@@ -23,6 +23,10 @@ void fill_circle(Pixel* s, int w, int h, int cx, int cy, int r, Pixel c);
 // neighbours across the line. The end pixels are weighted by the fractional
 // coverage of the end points.
 void draw_line_aa(Pixel* s, int w, int h, float x0, float y0, float x1, float y1, Pixel c);
+// The same line one step at a time (what draw_line_aa does where the
+// processor lacks the wide lanes), the reference the faster form is tested
+// against.
+void draw_line_aa_reference(Pixel* s, int w, int h, float x0, float y0, float x1, float y1, Pixel c);
 
 // Liang-Barsky clipping to xmin <= x <= xmax, ymin <= y <= ymax (note the
 // argument order: xmin, xmax, ymax, ymin). False when nothing of the segment

@@ -60,26 +60,40 @@ struct HostState {
     // The backlight's table, made again when its light changes.
     int32_t light_percent = 100;
     BacklightTable light{};
-    DisplayRows display_changed{};  // the display rows the last presentation changed
+    DisplayRows display_changed{};  // the display rows the last window update changed
+    bool window_stale = false;      // a frame was presented since the window image was made
+    uint64_t presented_ms = 0;      // the time of that presentation
 };
 
 HostState s_host;
+
+// The window image of the last presentation. The bezel and the outlines were
+// composed at start-up; each frame only rewrites the display rectangle,
+// dimmed by the display's backlight (the frame itself stays as drawn), and
+// the status line below the bezel.
+void window_image_update() {
+    if (!s_host.window_stale) return;
+    s_host.window_stale = false;
+    s_host.display_changed = compose_window_display_planned(s_host.frame.data(), s_host.mask.data(),
+                                                            s_host.bezel.data(), s_host.plan, s_host.window.data(),
+                                                            &s_host.light);
+    s_host.status_redrawn = status_line_draw(s_host.window.data(), s_host.bezel.data(), WINDOW_W, s_host.presented_ms);
+}
 
 void present() {
     // The render fills the whole FrameBuffer (its first two frames clear it
     // first), so it is not cleared here.
     render_frame(s_host.frame.data());
-    // The bezel and the outlines were composed at start-up; each frame only
-    // rewrites the display rectangle, dimmed by the display's backlight (the
-    // frame itself stays as drawn).
+    // The window image follows when it is asked for (window_image_update):
+    // a window asks after every presentation, a headless run only for its
+    // screenshot at the end. What it shows is fixed now: the backlight and
+    // the time of this presentation.
     if (backlight_percent() != s_host.light_percent) {
         s_host.light_percent = backlight_percent();
         backlight_table_make(s_host.light_percent, &s_host.light);
     }
-    s_host.display_changed = compose_window_display_planned(s_host.frame.data(), s_host.mask.data(),
-                                                            s_host.bezel.data(), s_host.plan, s_host.window.data(),
-                                                            &s_host.light);
-    s_host.status_redrawn = status_line_draw(s_host.window.data(), s_host.bezel.data(), WINDOW_W, host_now_ms());
+    s_host.presented_ms = host_now_ms();
+    s_host.window_stale = true;
     ++s_host.presentations;
     if (s_host.frame_hash && s_host.now_ms - s_host.start_ms >= s_host.frame_hash_from_ms) {
         const Pixel* f = s_host.frame.data();
@@ -375,10 +389,18 @@ int host_destroy() {
     return 0;
 }
 
-const Pixel* host_window_image() { return s_host.window.data(); }
-bool host_status_line_changed() { return s_host.status_redrawn; }
+const Pixel* host_window_image() {
+    window_image_update();
+    return s_host.window.data();
+}
+
+bool host_status_line_changed() {
+    window_image_update();
+    return s_host.status_redrawn;
+}
 
 bool host_display_changed(PixelRect* rows) {
+    window_image_update();
     const DisplayRows& d = s_host.display_changed;
     if (!d.any()) return false;
     *rows = {DISPLAY_X, DISPLAY_Y + d.first, SCREEN_W, d.last - d.first + 1};

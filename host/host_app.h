@@ -95,13 +95,16 @@ int host_destroy();
 
 // The last presented 480 by 625 window image (opaque 0xFFRRGGBB) and the last
 // rendered 320 by 240 display frame as the instrument drew it, before masking.
+// The window image is made from the last frame when it is first asked for
+// after a presentation (by any of the three below).
 const Pixel* host_window_image();
 const Pixel* host_display_frame();
-// Whether the last presentation changed the status strip below the bezel
-// (the rest of the window outside the display never changes).
+// Whether the window image changed the status strip below the bezel since
+// it was last made (the rest of the window outside the display never
+// changes).
 bool host_status_line_changed();
-// The window rectangle of the display rows the last presentation changed;
-// false when it changed nothing there (a frame like the one before).
+// The window rectangle of the display rows that changed since the window
+// image was last made; false when none did (a frame like the one before).
 bool host_display_changed(PixelRect* rows);
 uint64_t host_presentations();
 uint64_t host_paint_passes();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -229,6 +231,31 @@ TEST(LineAA, NothingOutsideTheSurfaceWhateverTheEndPoints) {
         draw_line_aa(small.px(), small.w, small.h, -5.0f, a - 20.0f, 25.0f, 20.0f - a, INK);
     }
     EXPECT_TRUE(small.guards_intact());
+}
+
+// The line drawn four steps at a time against one step at a time, over a
+// ground of every kind of pixel: shallow and steep, both directions, short
+// and longer than the surface, ends inside and far outside, along the
+// edges, in colours of every alpha, on the display and a smaller surface.
+TEST(LineAA, FasterFormDrawsWhatTheStepsDraw) {
+    std::mt19937 rng(31337);
+    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    for (int i = 0; i < 3000; ++i) {
+        const int w = i % 3 == 0 ? 37 : SCREEN_W, h = i % 3 == 0 ? 29 : SCREEN_H;
+        std::vector<Pixel> fast(static_cast<size_t>(w) * h), plain;
+        for (Pixel& p : fast) p = static_cast<Pixel>(rng());
+        plain = fast;
+        const float reach = i % 7 == 0 ? 2000.0f : 60.0f;
+        float x0 = uni(-reach, w + reach), y0 = uni(-reach, h + reach);
+        float x1 = uni(-reach, w + reach), y1 = uni(-reach, h + reach);
+        if (i % 11 == 0) y1 = y0 + uni(-0.5f, 0.5f);  // nearly level
+        if (i % 13 == 0) x1 = x0;                     // upright
+        if (i % 17 == 0) x0 = 0.0f, x1 = static_cast<float>(w - 1), y0 = y1 = uni(-1.5f, 2.5f);  // along the top edge
+        const Pixel colour = static_cast<Pixel>(rng());
+        draw_line_aa(fast.data(), w, h, x0, y0, x1, y1, colour);
+        draw_line_aa_reference(plain.data(), w, h, x0, y0, x1, y1, colour);
+        ASSERT_EQ(fast, plain) << "case " << i << ": " << x0 << "," << y0 << " to " << x1 << "," << y1;
+    }
 }
 
 TEST(ClipLine, LiangBarsky) {
