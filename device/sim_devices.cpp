@@ -423,13 +423,9 @@ float dev_load_factor()
     return trig_cos(PARKED_ROLL_DEG * RAD_PER_DEG) * trig_cos(PARKED_PITCH_DEG * RAD_PER_DEG);
 }
 
-float dev_normal_accel()
-{
-    if (flight_data())
-        return reading(FV_LOAD_FACTOR);
-    // The unit's accelerometer sum at rest, kept in single precision.
-    return 4.0f / 150.0f + 1.0f / 15.0f + 1.0f;
-}
+// The normal acceleration the link module is sent is the load factor the G
+// gauge shows: one accelerometer, one aircraft.
+float dev_normal_accel() { return dev_load_factor(); }
 
 float dev_accel_b() { return 0.0f; }
 float dev_accel_c() { return 0.0f; }

@@ -79,7 +79,7 @@ float dev_roll();
 float dev_pitch();                     // 2.0 degrees
 float dev_slip();                      // parked -0.4; 0 in the coordinated turn
 float dev_load_factor();               // g along the vertical axis: 0.997 parked, 1 / cos(bank) in the turn
-float dev_normal_accel();              // 4/150 + 1/15 + 1 in single precision
+float dev_normal_accel();              // the load factor: 0.997 parked
 float dev_accel_b();                   // 0.0
 float dev_accel_c();                   // 0.0
 // Accelerometer, in g: gravity in the instrument's axes (x forward, y right,

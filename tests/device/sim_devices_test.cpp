@@ -138,6 +138,7 @@ TEST_F(SimDevicesTest, ParkedOrTurningSteadilyInLevelFlight)
         EXPECT_EQ(dev_pitch(), r.pitch);
         EXPECT_EQ(dev_slip(), r.slip);
         EXPECT_NEAR(dev_load_factor(), r.g, 0.01f);
+        EXPECT_EQ(dev_normal_accel(), dev_load_factor());  // what the link module is sent
         EXPECT_NEAR(dev_ias(), r.ias, 1e-4f);
         EXPECT_NEAR(dev_tas(), r.tas, 0.2f);
         EXPECT_EQ(dev_vs(), r.vs);
