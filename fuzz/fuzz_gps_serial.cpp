@@ -2,7 +2,8 @@
 // chooses the input (even: NMEA, odd: the aviation format), the rest is fed
 // one byte at a time as from the port, with a second tick every 64 bytes. The
 // line decoders also get the whole input as one line. Whatever arrives, the
-// store keeps its values inside their ranges.
+// store keeps its values inside their ranges, and its getters their
+// directions within a circle whatever variation the magnetic model gives.
 #include "gps/aviation_format.h"
 #include "gps/gps_nav_store.h"
 #include "gps/nmea_input.h"
@@ -32,6 +33,11 @@ void check_store()
     for (int g = 0; g < GPS_GROUP_COUNT; ++g)
         if (s.count[g] < 0 || s.count[g] > GPS_FRESH_TICKS)
             __builtin_trap();
+    // The directions as the pages read them, made magnetic or not.
+    for (const float d : {gps_nav_track_deg(), gps_nav_true_track_deg(), gps_nav_bearing_deg(),
+                          gps_nav_desired_track_deg()})
+        if (!(d >= 0.0f && d <= 360.0f))
+            __builtin_trap();
 }
 
 } // namespace
@@ -49,6 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             gps_nav_tick();
     }
     gps_nav_tick();
+    check_store();
+    // With a variation from the magnetic model (as the host gives one), and
+    // one it could not work out.
+    gps_nav_model_variation_set(static_cast<float>(static_cast<int8_t>(data[0])) * 1.5f);
+    check_store();
+    gps_nav_model_variation_set(NAN);
     check_store();
 
     // The decoders on the whole input as one line, in a buffer of its exact

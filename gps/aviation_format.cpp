@@ -25,6 +25,18 @@ bool cr_at(const char* line, size_t length, size_t pos)
     return pos < length && line[pos] == '\r';
 }
 
+// n dashes at line[pos]: the navigator flags a value it has not got (no
+// route, no fix) by sending its field as dashes.
+bool dashes(const char* line, size_t length, size_t pos, size_t n)
+{
+    if (pos + n > length)
+        return false;
+    for (size_t i = pos; i < pos + n; ++i)
+        if (line[i] != '-')
+            return false;
+    return true;
+}
+
 void set(GpsUpdate& u, GpsGroup g, float value)
 {
     u.item[g].action = GpsAction::Set;
@@ -37,8 +49,8 @@ void clear(GpsUpdate& u, GpsGroup g)
     u.item[g].value = 0.0f;
 }
 
-// Records A and B: hemisphere, degrees (deg_digits), minutes, a last pair and
-// the CR. The pair counts 1/3600 degree.
+// Records A and B: hemisphere, degrees (deg_digits), minutes, hundredths of a
+// minute and the CR.
 bool decode_position(const char* line, size_t length, GpsUpdate& u, GpsGroup g,
                      size_t deg_digits, char positive, char negative, float limit)
 {
@@ -53,7 +65,7 @@ bool decode_position(const char* line, size_t length, GpsUpdate& u, GpsGroup g,
         clear(u, g);
         return true;
     }
-    float v = static_cast<float>(deg) + static_cast<float>(min) / 60.0f + static_cast<float>(pair) / 3600.0f;
+    float v = static_cast<float>(deg) + (static_cast<float>(min) + static_cast<float>(pair) / 100.0f) / 60.0f;
     if (hemisphere == negative)
         v = -v;
     if (std::fabs(v) <= limit)
@@ -69,6 +81,10 @@ bool decode_scaled(const char* line, size_t length, GpsUpdate& u, GpsGroup g,
                    size_t pos, size_t n, bool need_cr, float divisor, float max)
 {
     int32_t raw = 0;
+    if (dashes(line, length, pos, n)) {
+        clear(u, g);
+        return true;
+    }
     if (!read_digits(line, length, pos, n, raw) || (need_cr && !cr_at(line, length, pos + n)))
         return false;
     const float v = static_cast<float>(raw) / divisor;
@@ -104,6 +120,10 @@ bool aviation_line_decode(const char* line, size_t length, GpsUpdate& u)
         return decode_scaled(line, length, u, GPS_DISTANCE, 1, 5, true, 10.0f, 9999.0f);
     case 'G': {
         const char side = line[1];
+        if (side == '-' && dashes(line, length, 2, 4)) {
+            clear(u, GPS_XTK);
+            return true;
+        }
         if (side != 'L' && side != 'R')
             return false;
         if (!decode_scaled(line, length, u, GPS_XTK, 2, 4, true, 100.0f, 99.99f))
@@ -120,6 +140,10 @@ bool aviation_line_decode(const char* line, size_t length, GpsUpdate& u)
             u.waypoint[n] = line[1 + n];
             ++n;
         }
+        // The identifier is filled out with dashes to its five places, and
+        // all dashes is no active waypoint.
+        while (n > 0 && u.waypoint[n - 1] == '-')
+            --n;
         u.waypoint[n] = '\0';
         if (n == 0)
             clear(u, GPS_WAYPOINT);
@@ -132,6 +156,10 @@ bool aviation_line_decode(const char* line, size_t length, GpsUpdate& u)
     case 'Q': {
         const char side = line[1];
         int32_t raw = 0;
+        if (side == '-' && dashes(line, length, 2, 3)) {
+            clear(u, GPS_MAGVAR);
+            return true;
+        }
         if ((side != 'E' && side != 'W') || !read_digits(line, length, 2, 3, raw))
             return false;
         // Tenths of a degree, rounded to whole degrees.

@@ -18,9 +18,11 @@ struct Row {
 
 // One row per rule of the record table.
 static const Row ROWS[] = {
-    // A latitude: hemisphere, dd, mm, a last pair counted as 1/3600 degree.
-    {"AN334836\r", GPS_LATITUDE, Want::Set, 33.0f + 48.0f / 60.0f + 36.0f / 3600.0f},
-    {"AS334836\r", GPS_LATITUDE, Want::Set, -(33.0f + 48.0f / 60.0f + 36.0f / 3600.0f)},
+    // A latitude: hemisphere, dd, mm, hundredths of a minute (a last pair
+    // read as seconds, 99/3600 degree, put 99 hundredths 0.66 nm off).
+    {"AN334836\r", GPS_LATITUDE, Want::Set, 33.0f + 48.36f / 60.0f},
+    {"AS334836\r", GPS_LATITUDE, Want::Set, -(33.0f + 48.36f / 60.0f)},
+    {"AN334899\r", GPS_LATITUDE, Want::Set, 33.0f + 48.99f / 60.0f},
     {"AN900000\r", GPS_LATITUDE, Want::Set, 90.0f},
     {"AN900001\r", GPS_LATITUDE, Want::Clear, 0},   // beyond 90
     {"A-334836\r", GPS_LATITUDE, Want::Clear, 0},   // no hemisphere: no position
@@ -29,8 +31,8 @@ static const Row ROWS[] = {
     {"AN33\r", GPS_LATITUDE, Want::Clear, 0},
     {"AX334836\r", GPS_LATITUDE, Want::Clear, 0},
     // B longitude: E/W, ddd, mm, pair.
-    {"BW1182107\r", GPS_LONGITUDE, Want::Set, -(118.0f + 21.0f / 60.0f + 7.0f / 3600.0f)},
-    {"BE0051849\r", GPS_LONGITUDE, Want::Set, 5.0f + 18.0f / 60.0f + 49.0f / 3600.0f},
+    {"BW1182107\r", GPS_LONGITUDE, Want::Set, -(118.0f + 21.07f / 60.0f)},
+    {"BE0051849\r", GPS_LONGITUDE, Want::Set, 5.0f + 18.49f / 60.0f},
     {"BE1800000\r", GPS_LONGITUDE, Want::Set, 180.0f},
     {"BE1810000\r", GPS_LONGITUDE, Want::Clear, 0},
     {"B-1182107\r", GPS_LONGITUDE, Want::Clear, 0},
@@ -73,6 +75,15 @@ static const Row ROWS[] = {
     {"QE994", GPS_MAGVAR, Want::Set, 99.0f},
     {"QW995", GPS_MAGVAR, Want::Clear, 0},          // rounds to 100
     {"QX138", GPS_MAGVAR, Want::Ignored, 0},
+    // A field of dashes: the navigator flags a value it has not got.
+    {"C---\r", GPS_TRACK, Want::Clear, 0},
+    {"D---\r", GPS_GROUND_SPEED, Want::Clear, 0},
+    {"E-----\r", GPS_DISTANCE, Want::Clear, 0},
+    {"G-----\r", GPS_XTK, Want::Clear, 0},
+    {"I----\r", GPS_DESIRED_TRACK, Want::Clear, 0},
+    {"L----\r", GPS_BEARING, Want::Clear, 0},
+    {"Q----\r", GPS_MAGVAR, Want::Clear, 0},
+    {"C-9-\r", GPS_TRACK, Want::Ignored, 0},
     // Unknown letters.
     {"Z123\r", GPS_TRACK, Want::Ignored, 0},
     {"c209\r", GPS_TRACK, Want::Ignored, 0},
@@ -116,6 +127,11 @@ TEST(AviationFormat, WaypointRecord)
         {"KABCDEFG\r", "ABCDE"},  // up to five characters
         {"K12345\r", "12345"},
         {"K\r", nullptr},
+        // Filled out with dashes to five places; all dashes: no waypoint.
+        {"KKABQ-\r", "KABQ"},
+        {"KVOR--\r", "VOR"},
+        {"K-----\r", nullptr},
+        {"KAB-CD\r", "AB-CD"},
     };
     for (const Case& c : cases) {
         GpsUpdate u;

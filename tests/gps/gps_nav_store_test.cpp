@@ -126,8 +126,8 @@ TEST_F(GpsNavStoreTest, AviationBlockFillsTheStore)
          "I 2050\r\nK LIPE \r\nL 2100\r\nQ E138\r\n\x03");
     gps_nav_tick();
     EXPECT_TRUE(gps_nav_position_valid());
-    EXPECT_NEAR(gps_nav_latitude_deg(), 33.81f, 1e-5f);
-    EXPECT_NEAR(gps_nav_longitude_deg(), -(118.0f + 21.0f / 60.0f + 7.0f / 3600.0f), 1e-4f);
+    EXPECT_NEAR(gps_nav_latitude_deg(), 33.0f + 48.36f / 60.0f, 1e-5f);
+    EXPECT_NEAR(gps_nav_longitude_deg(), -(118.0f + 21.07f / 60.0f), 1e-4f);
     EXPECT_TRUE(gps_nav_track_valid());
     EXPECT_EQ(gps_nav_track_deg(), 209.0f);     // magnetic as sent
     EXPECT_TRUE(gps_nav_track_magvar_valid());
