@@ -2,7 +2,9 @@
 // gpsd on a free loopback port and feeds it a log built from published
 // sentences and a recorded-style track; the instrument's navigation store
 // gets the log's position. Then the daemon is stopped in the middle of a run
-// and started again: one report each way, and the position comes back.
+// and started again: one report each way, and the position comes back. And
+// recordings of real receivers through gpsd: a receiver of today's talkers
+// gives its position and magnetic track, one without a fix gives nothing.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -115,12 +117,17 @@ struct GpsdThroughGpsfake : ::testing::Test {
         log_path = std::string(ZR_BINARY_DIR) + "/gpsd_e2e_" + std::to_string(getpid()) + ".nmea";
         std::ofstream(log_path) << build_log(with_samples, &positions);
     }
-    void TearDown() override { std::remove(log_path.c_str()); }
+    void TearDown() override {
+        if (!log_path.empty()) std::remove(log_path.c_str());  // only the log written
+    }
 
-    // gpsd on the loopback port, fed ten sentences a second, over and over.
-    std::unique_ptr<Child> start_gpsfake(const std::string& tag) {
+    // gpsd on the loopback port, fed ten sentences a second of a log (the
+    // one written, by default), over and over.
+    std::unique_ptr<Child> start_gpsfake(const std::string& tag, const std::string& log = "") {
         auto fake = std::make_unique<Child>(
-            std::vector<std::string>{"gpsfake", "-q", "-c", "0.1", "-P", std::to_string(port), log_path}, tag, true);
+            std::vector<std::string>{"gpsfake", "-q", "-c", "0.1", "-P", std::to_string(port),
+                                     log.empty() ? log_path : log},
+            tag, true);
         EXPECT_GT(fake->pid, 0);
         EXPECT_TRUE(wait_accepting(port, 15)) << file_bytes(fake->err);
         return fake;
@@ -148,6 +155,34 @@ TEST_F(GpsdThroughGpsfake, SentencesOfTheLogReachTheNavigationStore) {
     LogPosition p{};
     ASSERT_TRUE(reported_position(said, &p)) << said;
     EXPECT_TRUE(matches_log(p)) << "reported " << p.lat << " " << p.lon << " is not in the log\n" << said;
+}
+
+TEST_F(GpsdThroughGpsfake, RealReceiversThroughTheDaemon) {
+    struct Case {
+        const char* file;   // tests/data/nmea/receivers/
+        const char* said;   // what the run says
+        bool position;      // and whether it reports a position at all
+    };
+    static const Case cases[] = {
+        // SiRFstarV: $GNRMC, 359.11 true made magnetic by the model (15 E).
+        {"sirfstarv.nmea", "0 kt, track 344 M", true},
+        // Garmin Geko 201 in its demonstration mode: all of it void.
+        {"garmin_geko201.nmea", "GPS: data arrives, but the receiver reports no fix yet", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto fake = start_gpsfake(std::string("gpsd_e2e_receiver_") + c.file,
+                                  std::string(ZR_SOURCE_DIR) + "/tests/data/nmea/receivers/" + c.file);
+        const uint16_t link = free_udp_port();
+        Child sim({kZr40sim, "--headless", "--seconds", "9", "--no-dialogs", "--link-port", std::to_string(link),
+                   "--gps", "gpsd:127.0.0.1:" + std::to_string(port)},
+                  std::string("gpsd_e2e_receiver_sim_") + c.file);
+        ASSERT_EQ(sim.wait(30), 0);
+        fake->stop();
+        const std::string said = file_bytes(sim.err);
+        EXPECT_EQ(count_of(said, c.said), 1u) << said;
+        EXPECT_EQ(count_of(said, "GPS: position") > 0, c.position) << said;
+    }
 }
 
 TEST_F(GpsdThroughGpsfake, DaemonStoppedAndStartedAgainIsReconnected) {
