@@ -21,6 +21,8 @@ docs/heading_rose.png | window | --seconds 12 --param 12=1 | -
 docs/heading_hsi.png | window | --seconds 12 --param 12=1 --param 2=1 | -
 docs/heading_arc.png | window | --seconds 12 --param 12=1 --param 2=2 | heading_arc_range.txt
 docs/heading_tape.png | display | --seconds 12 --param 2=1 | -
+docs/heading_hsi_bu353s4.png | display | --seconds 4 --param 12=1 --param 2=1 --gps-file tests/data/nmea/receivers/bu353s4.nmea | startup_skipped.txt
+docs/heading_hsi_standing.png | display | --seconds 4 --param 12=1 --param 2=1 --gps-file tests/data/nmea/receivers/ublox_zed_f9p.nmea | startup_skipped.txt
 docs/field_editor.png | window | --seconds 4.6 --param 6=0 | field_editor.txt
 docs/traffic.png | window | --seconds 5 '"$traffic"' | traffic.txt | '"$link"'
 docs/traffic_select.png | window | --seconds 6 '"$traffic"' | traffic_select.txt | '"$link"'

@@ -25,7 +25,7 @@ const char* const USAGE_TEXT =
     "  --gps gpsd[:HOST[:PORT]]\n"
     "                           read the GPS from gpsd (default 127.0.0.1:2947)\n"
     "  --gps DEVICE[:BAUD]      read the GPS from a serial receiver, raw 8N1 (default 4800 baud)\n"
-    "  --gps-file FILE          replay a recorded NMEA log at the pace of its RMC time stamps\n"
+    "  --gps-file FILE          replay a recorded NMEA log at the pace of its time stamps\n"
     "  --flight-data fgfs[:PORT]\n"
     "                           fly from FlightGear's generic protocol (zr40sim.xml) on UDP (default 5505)\n"
     "  --flight-data xplane[:PORT]\n"
