@@ -205,32 +205,32 @@ void decode_rmc(const Field* f, GpsUpdate& u)
     }
 }
 
+// The position of a sentence with a fix status (GGA, GLL): latitude, N/S,
+// longitude, E/W from at[0]; without a fix none.
+void fix_position(GpsUpdate& u, bool fix, const Field* at)
+{
+    u.has_fix_status = true;
+    u.fix = fix;
+    if (!fix) {
+        clear_all(u, {GPS_LATITUDE, GPS_LONGITUDE});
+        return;
+    }
+    position(u, GPS_LATITUDE, at[0], at[1], 'N', 'S', 90.0);
+    position(u, GPS_LONGITUDE, at[2], at[3], 'E', 'W', 180.0);
+}
+
 void decode_gga(const Field* f, GpsUpdate& u)
 {
     // Fix quality: 1 GPS, 2 differential, 3 PPS, 4 RTK fixed, 5 RTK float.
     // 0 is no fix; 6 dead reckoning, 7 a position entered by hand and 8 a
     // simulator are no satellite fix either.
     const char q = f[6].single();
-    u.has_fix_status = true;
-    u.fix = q >= '1' && q <= '5';
-    if (!u.fix) {
-        clear_all(u, {GPS_LATITUDE, GPS_LONGITUDE});
-        return;
-    }
-    position(u, GPS_LATITUDE, f[2], f[3], 'N', 'S', 90.0);
-    position(u, GPS_LONGITUDE, f[4], f[5], 'E', 'W', 180.0);
+    fix_position(u, q >= '1' && q <= '5', f + 2);
 }
 
 void decode_gll(const Field* f, GpsUpdate& u)
 {
-    u.has_fix_status = true;
-    u.fix = f[6].is("A") && !mode_void(f[7]);
-    if (!u.fix) {
-        clear_all(u, {GPS_LATITUDE, GPS_LONGITUDE});
-        return;
-    }
-    position(u, GPS_LATITUDE, f[1], f[2], 'N', 'S', 90.0);
-    position(u, GPS_LONGITUDE, f[3], f[4], 'E', 'W', 180.0);
+    fix_position(u, f[6].is("A") && !mode_void(f[7]), f + 1);
 }
 
 void decode_vtg(const Field* f, GpsUpdate& u)
