@@ -7,7 +7,8 @@ line's "GPS: position") and shows (the TRK, GS, WPT, DIST, BRG and XTE boxes
 of the display against a run fed nothing) whether the GPS works, and whether
 data the receiver marked void is shown as valid:
 
-  works       a replay of the log without its void-marked sentences prints
+  works       a replay of the log without its void-marked sentences (those
+              below, and the empty ones of the same kinds) prints
               or shows every kind of value the receiver sent as valid
               (position, track, ground speed) at some time
   trk+gs      that replay shows a track and a ground speed at some time
@@ -44,6 +45,7 @@ BOXES = {
     'XTE': (264, 188, 312, 210),
 }
 NAV_BOXES = ('WPT', 'DIST', 'BRG', 'XTE')
+POSITION_FIELD = {'RMC': 3, 'GGA': 2, 'GLL': 1}  # where a sentence's latitude is
 GNSS_TALKERS = {'GP', 'GN', 'GL', 'GA', 'GB', 'BD', 'GQ', 'QZ', 'GI', 'IN'}
 SAMPLES = 30
 
@@ -70,10 +72,28 @@ def field(f, i):
     return f[i] if i < len(f) else ''
 
 
+def sentence_void(kind, f, fix_now):
+    """Whether the receiver marked a sentence void, whatever it carries."""
+    if kind == 'RMC':
+        return field(f, 2) != 'A' or field(f, 12) == 'N'
+    if kind == 'GGA':
+        # Quality 0 no fix, 6 dead reckoning, 7 entered by hand, 8 a simulator.
+        return field(f, 6) in ('', '0', '6', '7', '8')
+    if kind == 'GLL':
+        return field(f, 6) != 'A' or field(f, 7) == 'N'
+    if kind == 'VTG':
+        # Without the mode indicator a VTG stands with the fix the receiver
+        # last reported.
+        return field(f, 9) == 'N' or (field(f, 9) == '' and fix_now is False)
+    if kind == 'RMB':
+        return field(f, 1) == 'V'
+    return False
+
+
 def read_log(path):
     """What the receiver sent, in this tool's own reading of the log."""
     r = {'name': os.path.basename(path), 'gnss': False, 'fix': False, 'speed': False,
-         'track': False, 'void_lines': []}
+         'track': False, 'void_lines': [], 'void_marked': []}
     with open(path, 'r', encoding='latin-1') as f:
         lines = f.read().splitlines()
     for line in lines:
@@ -92,42 +112,31 @@ def read_log(path):
             continue
         if kind in ('RMC', 'GGA', 'GLL'):
             r['gnss'] = True
-        if kind == 'RMC':
-            void = field(f, 2) != 'A' or field(f, 12) == 'N'
-            data = field(f, 3) or field(f, 7) or field(f, 8)
+        void = sentence_void(kind, f, fix_now)
+        if void:
+            r['void_marked'].append(line)
+        if kind in ('RMC', 'GGA', 'GLL'):
             fix_now = not void
-            if void and data:
+        # What the sentence carries: its position, or its speed and track.
+        position = field(f, POSITION_FIELD[kind]) if kind in POSITION_FIELD else ''
+        if kind == 'RMC':
+            data = position or field(f, 7) or field(f, 8)
+        elif kind == 'VTG':
+            data = field(f, 1) or field(f, 5)
+        elif kind == 'RMB':
+            data = field(f, 2) or field(f, 5) or field(f, 10)
+        else:
+            data = position
+        if void:
+            if data:
                 r['void_lines'].append(line)
-            elif not void and field(f, 3):
-                has_fix = True
+        elif kind == 'VTG':
+            vtg.append((bool(field(f, 5)), bool(field(f, 1))))
+        elif position:
+            has_fix = True
+            if kind == 'RMC':
                 r['speed'] |= bool(field(f, 7))
                 r['track'] |= bool(field(f, 8))
-        elif kind == 'GGA':
-            # Quality 0 no fix, 6 dead reckoning, 7 entered by hand, 8 a simulator.
-            fix_now = field(f, 6) not in ('', '0', '6', '7', '8')
-            if not fix_now:
-                if field(f, 2):
-                    r['void_lines'].append(line)
-            elif field(f, 2):
-                has_fix = True
-        elif kind == 'GLL':
-            void = field(f, 6) != 'A' or field(f, 7) == 'N'
-            fix_now = not void
-            if void and field(f, 1):
-                r['void_lines'].append(line)
-            elif not void and field(f, 1):
-                has_fix = True
-        elif kind == 'VTG':
-            # Without the mode indicator a VTG stands with the fix the
-            # receiver last reported.
-            if field(f, 9) == 'N' or (field(f, 9) == '' and fix_now is False):
-                if field(f, 1) or field(f, 5):
-                    r['void_lines'].append(line)
-            else:
-                vtg.append((bool(field(f, 5)), bool(field(f, 1))))
-        elif kind == 'RMB':
-            if field(f, 1) == 'V' and (field(f, 2) or field(f, 5) or field(f, 10)):
-                r['void_lines'].append(line)
     r['fix'] = has_fix
     if has_fix:
         # A VTG not marked void counts as valid in a log with a fix.
@@ -234,7 +243,7 @@ class Survey:
             if r['void_lines']:
                 with open(p, 'r', encoding='latin-1') as f:
                     lines = f.read().splitlines()
-                void = set(r['void_lines'])
+                void = set(r['void_marked'])
                 valids[p] = self.excerpt(p, 'valid', [line for line in lines if line not in void])
                 voids[p] = self.excerpt(p, 'void', r['void_lines'])
         seen = self.replay_all(list(valids.values()) + list(voids.values()))
