@@ -354,7 +354,9 @@ namespace {
 // per pixel in single precision; eps bounds how far that result can stray
 // from the exact value, so every column outside the span fails the exact
 // test and the span only saves the columns that cannot pass.
-void span_of(double k, double base, double ox, double limit, double eps, int* from, int* to)
+// inv_k is 1 / k (unused when k is 0): the bounds move by a rounding at
+// most, far inside the eps margin.
+void span_of(double k, double inv_k, double base, double ox, double limit, double eps, int* from, int* to)
 {
     const double lo_q = -eps - base;
     const double hi_q = limit + eps - base;
@@ -363,8 +365,8 @@ void span_of(double k, double base, double ox, double limit, double eps, int* fr
             *to = *from;
         return;
     }
-    double lo = ox + lo_q / k;
-    double hi = ox + hi_q / k;
+    double lo = ox + lo_q * inv_k;
+    double hi = ox + hi_q * inv_k;
     if (k < 0.0)
         std::swap(lo, hi);
     lo = std::floor(lo);
@@ -538,13 +540,15 @@ void transformed_draw(Pixel* s, int w, int h, const Pixel* picture, int width, i
     const bool spans = std::isfinite(reach) && std::isfinite(coef) && reach < 1.0e6 && coef < 1.0e6;
     const double eps = 1.0e-6 * 2.0 * coef * reach + 1.0e-3;
     const TransformedRow rows{picture, width, height, ox, a, b, c, d, opacity};
+    const double inv_a = a != 0.0f ? 1.0 / static_cast<double>(a) : 0.0;
+    const double inv_c = c != 0.0f ? 1.0 / static_cast<double>(c) : 0.0;
     for (int Y = y0; Y < y1; ++Y) {
         const float dy = static_cast<float>(Y) - oy;
         int from = x0;
         int to = x1;
         if (spans) {
-            span_of(a, static_cast<double>(b) * dy, ox, fw, eps, &from, &to);
-            span_of(c, static_cast<double>(d) * dy, ox, fh, eps, &from, &to);
+            span_of(a, inv_a, static_cast<double>(b) * dy, ox, fw, eps, &from, &to);
+            span_of(c, inv_c, static_cast<double>(d) * dy, ox, fh, eps, &from, &to);
         }
         if (from < to)
             row_fn(s + static_cast<std::ptrdiff_t>(w) * Y, from, to, dy, rows);

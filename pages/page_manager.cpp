@@ -46,6 +46,9 @@ struct PageManager {
     int32_t pending = EV_NONE;
     int32_t turn_detents = 0; // of the pending knob turn
     int32_t clear_frames_left = 2;
+    // Every frame ends with the overlay composed and cleared, and nothing
+    // draws on it between frames: the next frame need not clear it again.
+    bool overlay_left_clear = false;
 };
 
 } // namespace
@@ -415,9 +418,11 @@ void render_frame(Pixel* frame)
     }
 
     display_mode_set(display_mode_from_param(param_get(PARAM_UNIT_FUNCTION)));
-    // Every frame ends with the overlay composed and cleared; this only
-    // clears what was drawn on it since.
-    gfx_clear_drawn(overlay);
+    // The overlay of the last frame was left clear; before the first frame
+    // anything may have been drawn on it.
+    if (!s_pm.overlay_left_clear)
+        gfx_clear_drawn(overlay);
+    s_pm.overlay_left_clear = true;
 
     // A layout without fields shows the attitude picture in every mode.
     const bool fields = startup_done() && current_layout_has_fields();
