@@ -4,6 +4,7 @@
 # floors below it, so drawing never flows down and nothing reaches up:
 #
 #   host/platform             the program's entry: command line, then the backends
+#   host/platform/web         (the web page: a canvas, the browser's events and animation frames)
 #   host/platform/sdl         (the real window)
 #   host/platform/headless    (the virtual clock)
 #   host                      start-up, timers, paint path, link transport
@@ -40,7 +41,7 @@ cd "$(dirname "$0")/.."
 floors=(util device traffic gps flightdata link
         gfx frame nav setup xpdr fields pages
         host/net host/window host/files host/recording host/gps_sources host/flight_sources host
-        host/platform/headless host/platform/sdl host/platform)
+        host/platform/headless host/platform/sdl host/platform/web host/platform)
 # Operating-system and window-system headers.
 os_pattern='^(SDL|SDL2/|X11/|sys/|netinet/|arpa/|unistd\.h|fcntl\.h|poll\.h|netdb\.h|termios\.h|pthread\.h|signal\.h|dirent\.h|windows\.h|winsock|emscripten)'
 

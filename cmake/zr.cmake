@@ -2,11 +2,22 @@
 
 set_property(GLOBAL PROPERTY ZR_MODULES "")
 
-# zr_module(<folder> [LIBS <extra libraries>]): a static library zr_<folder>
-# from every .cpp in the folder (not in sub-folders).
+# Emscripten's toolchain does not name the rescanning link group; emcc reads
+# the same start and end of a group as GNU ld does.
+if(EMSCRIPTEN AND NOT CMAKE_CXX_LINK_GROUP_USING_RESCAN_SUPPORTED)
+  set(CMAKE_CXX_LINK_GROUP_USING_RESCAN "LINKER:--start-group" "LINKER:--end-group")
+  set(CMAKE_CXX_LINK_GROUP_USING_RESCAN_SUPPORTED TRUE)
+endif()
+
+# zr_module(<folder> [LIBS <extra libraries>] [EXCLUDE <file names>]): a
+# static library zr_<folder> from every .cpp in the folder (not in
+# sub-folders) but the excluded ones.
 function(zr_module name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(x ${ARG_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
   if(NOT srcs)
     # A folder whose modules are still to come: keep the library so callers link.
     set(empty ${CMAKE_CURRENT_BINARY_DIR}/empty_${name}.cpp)

@@ -4,12 +4,16 @@
 #include <array>
 #include <cmath>
 
+// The AVX2 paths are chosen at run time on x86; the SSE2 ones wherever the
+// compiler offers SSE2 (WebAssembly's SIMD stands in for it in the page).
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#define ZR_HAVE_X86 1
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "util/trig.h"
-#define ZR_HAVE_X86 1
-#endif
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <iterator>
 
@@ -20,6 +19,7 @@
 #include "nav/hsi_arc.h"
 #include "nav/set_value_overlays.h"
 #include "nav/traffic_cache.h"
+#include "util/bit_cast.h"
 #include "util/format.h"
 #include "util/trig.h"
 #include "util/vec_math.h"
@@ -381,7 +381,7 @@ void status_and_targets_draw(Pixel* overlay, uint8_t status)
     key.selected_address = s_page.selected_address;
     key.pulse_level = s_page.selected_address != 0 ? s_page.pulse_level : 0;
     key.range_index = s_page.range_index;
-    key.up = std::bit_cast<uint32_t>(s_page.track_up_deg);
+    key.up = bit_cast_of<uint32_t>(s_page.track_up_deg);
     key.font = font_for_size(10);
     key.hide_own = traffic_hides_own();
     key.own_address = traffic_own_address();

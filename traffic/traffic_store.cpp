@@ -1,16 +1,16 @@
 #include "traffic/traffic_store.h"
 
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
+#include "util/bit_cast.h"
 #include "util/trig.h"
 
 namespace {
 
 // The "unknown distance" value: a quiet NaN, bit pattern 0xFFC00000.
-const float kNoDistance = std::bit_cast<float>(0xFFC00000u);
+const float kNoDistance = bit_cast_of<float>(0xFFC00000u);
 
 constexpr float kEarthRadiusM = 6371008.0f;
 constexpr float kMetresPerNm = 1852.0f;

@@ -284,6 +284,10 @@ void settings_file_close() {
     unlock_folder();
 }
 
+void settings_file_flush() {
+    if (s_keeper.keep) save_if_changed();
+}
+
 void settings_file_abandon() {
     s_keeper.keep = false;
     s_keeper.pending = false;

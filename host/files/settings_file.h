@@ -45,6 +45,9 @@ void settings_file_started();
 void settings_file_tick();
 // At a clean exit: writes the file when it differs from the stores.
 void settings_file_close();
+// The same write without closing, for a run that may be ended without an
+// exit (a web page being left) and may also go on.
+void settings_file_flush();
 // When the start fails after settings_file_open: the run keeps nothing, so
 // the file stays as the open left it (a run that never started has nothing
 // to save, and what the command line set must not outlive it).

@@ -1,9 +1,9 @@
 #include "host/files/settings_format.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "util/crc32.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ uint32_t get32(const uint8_t* p) {
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 uint32_t checksum(const uint8_t* data, size_t size) {
-    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size)));
+    return crc32_of(data, size);
 }
 
 }  // namespace

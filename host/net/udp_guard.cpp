@@ -1,7 +1,9 @@
 #include "host/net/udp_guard.h"
 
-#include <linux/filter.h>
 #include <sys/socket.h>
+#if defined(__linux__)
+#include <linux/filter.h>
+#endif
 
 bool UdpSenders::add(uint32_t address) {
     if (count >= MAX) return false;
@@ -19,6 +21,13 @@ bool UdpSenders::admits(uint32_t address) const {
 // big-endian), compare it with each sender's, take the whole datagram on a
 // match and nothing of it otherwise. Ports are not checked.
 bool udp_admit_only(int fd, const UdpSenders& senders) {
+#if !defined(__linux__)
+    // No socket filters here (the web page's build has no sockets at all):
+    // the user-space check alone keeps foreign datagrams out.
+    (void)fd;
+    (void)senders;
+    return false;
+#else
     std::array<sock_filter, 2 + UdpSenders::MAX> code{};
     size_t n = 0;
     code[n++] = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<uint32_t>(SKF_NET_OFF + 12));
@@ -34,6 +43,7 @@ bool udp_admit_only(int fd, const UdpSenders& senders) {
     code[n++] = BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu);
     sock_fprog program{static_cast<unsigned short>(n), code.data()};
     return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
+#endif
 }
 
 int udp_receive_buffer(int fd, int bytes) {

@@ -1,15 +1,15 @@
 #include "host/recording/recording_format.h"
 
-#include <zlib.h>
-
 #include <cstring>
+
+#include "util/crc32.h"
 
 namespace {
 
 constexpr char MAGIC[8] = {'Z', 'R', '4', '0', 'R', 'E', 'C', '\0'};
 
 uint32_t checksum(const uint8_t* data, size_t size) {
-    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size)));
+    return crc32_of(data, size);
 }
 
 void put_varint(std::vector<uint8_t>* out, uint64_t v) {
