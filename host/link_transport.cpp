@@ -194,6 +194,14 @@ bool link_settings_parse(const char* peer, const char* port, LinkSettings* out, 
 bool link_transport_open(const LinkSettings& settings) {
     if (s_sock.open) link_transport_close();
     s_sock = LinkSocket{};
+#if defined(__EMSCRIPTEN__)
+    // A web page has no UDP (Emscripten would stand a WebSocket in for one,
+    // to wherever the peer address points): the link stays closed, and the
+    // instrument says so as it does for any link that cannot open.
+    (void)settings;
+    host_show_message(MESSAGE_TITLE, "No link in a web page: a page cannot use UDP, so the link module is not reached.");
+    return false;
+#endif
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (fd < 0) {
         show_failure("Socket failed with error %d", errno);

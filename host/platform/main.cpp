@@ -1,8 +1,11 @@
-// zr40sim: the ZR-40-E simulator, in a window or headless.
+// zr40sim: the ZR-40-E simulator, in a window or headless (or in a web page).
 #include <cstdio>
 #include <string>
 
 #include "host/platform/command_line.h"
+#if defined(__EMSCRIPTEN__)
+#include "host/platform/web/web_page.h"
+#endif
 #include "setup/startup_screen.h"
 #include "zr_version.h"
 
@@ -42,5 +45,19 @@ int main(int argc, char** argv) {
         cl.headless_options.host = recorded;
         cl.window_options.host = recorded;
     }
+#if defined(__EMSCRIPTEN__)
+    // In a web page: the page's canvas in place of the window; a headless
+    // run (a scripted run, the self-test) shows its last picture there.
+    if (cl.headless) {
+        const int code = headless_run(cl.headless_options);
+        web_show_last_window_image();
+        return code;
+    }
+    WebOptions web;
+    web.host = cl.window_options.host;
+    web.dialogs = cl.window_options.dialogs;
+    return web_run(web);
+#else
     return cl.headless ? headless_run(cl.headless_options) : sdl_window_run(cl.window_options);
+#endif
 }
