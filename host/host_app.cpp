@@ -57,6 +57,7 @@ struct HostState {
     uint64_t hash = 0xcbf29ce484222325ull;
     uint64_t hashed_frames = 0;
     uint64_t start_ms = 0;      // the clock at start-up
+    uint64_t start_wall_s = 0;  // the computer's time then (a replay: the recorded run's)
     // The backlight's table, made again when its light changes.
     int32_t light_percent = 100;
     BacklightTable light{};
@@ -193,6 +194,7 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
     s_host.frame_hash = options.frame_hash;
     s_host.frame_hash_from_ms = options.frame_hash_from_ms;
     s_host.now_ms = s_host.start_ms = read_clock();
+    s_host.start_wall_s = replay_active() ? replay_start_wall_s() : static_cast<uint64_t>(std::time(nullptr));
     controls_init();
     bezel_init();
     dev_set_sleep_hook(pause_ms);
@@ -262,7 +264,7 @@ bool host_create(const HostBackend& backend, const HostOptions& options) {
         if (!recorder_open(options.record, &error)) return refuse(error.c_str());
         const std::vector<uint8_t> bytes = settings_encode(stored);
         recorder_stores(settings == SettingsOpen::Loaded ? &bytes : nullptr);
-        recorder_start(s_host.now_ms, link_transport_is_open());
+        recorder_start(s_host.now_ms, link_transport_is_open(), s_host.start_wall_s);
     }
     return true;
 }
@@ -303,9 +305,10 @@ void host_frame_tick() {
 namespace {
 
 // The computer's date as a decimal year: the magnetic model's date for a GPS
-// that sends none.
+// that sends none. Read at start-up and moved on with the run's clock, so a
+// --fast run and a replay see the date the run had.
 float computer_decimal_year() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = static_cast<std::time_t>(s_host.start_wall_s + (s_host.now_ms - s_host.start_ms) / 1000);
     std::tm utc{};
     if (gmtime_r(&now, &utc) == nullptr) return GPS_VARIATION_FIRST_YEAR;
     return gps_variation_decimal_year(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);

@@ -187,9 +187,9 @@ void recorder_stores(const std::vector<uint8_t>* settings_bytes) {
                         settings_bytes ? settings_bytes->size() : 0);
 }
 
-void recorder_start(uint64_t clock_ms, bool link_open) {
+void recorder_start(uint64_t clock_ms, bool link_open, uint64_t wall_s) {
     if (!s_rec.active) return;
-    record_append_start(&s_rec.pending, clock_ms, link_open);
+    record_append_start(&s_rec.pending, clock_ms, link_open, wall_s);
     s_rec.last_clock = clock_ms;
     s_rec.now_ms = clock_ms;
     // The file holds a whole start before the run begins.

@@ -40,9 +40,9 @@ bool recorder_check(const RecordSettings& settings, std::string* error);
 bool recorder_open(const RecordSettings& settings, std::string* error);
 bool recorder_active();
 // The stores the run starts from (null: the factory settings), then the
-// clock at start-up and whether the link opened.
+// clock at start-up, whether the link opened and the computer's time.
 void recorder_stores(const std::vector<uint8_t>* settings_bytes);
-void recorder_start(uint64_t clock_ms, bool link_open);
+void recorder_start(uint64_t clock_ms, bool link_open, uint64_t wall_s);
 
 // The backend's calls into the host, each with the clock the call runs on.
 // Consecutive paint passes on one clock make one record.

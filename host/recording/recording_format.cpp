@@ -104,6 +104,7 @@ bool decode_payload(Reader& rd, Record& r, uint64_t* clock, std::string* why) {
         case RecordKind::Start:
             *clock = rd.varint();
             r.flag = rd.flag();
+            r.wall_s = rd.varint();
             break;
         case RecordKind::FrameTick:
         case RecordKind::SecondTick:
@@ -248,10 +249,11 @@ void record_append_call(std::vector<uint8_t>* out, const Record& call, uint64_t 
     put_record(out, call.kind, p);
 }
 
-void record_append_start(std::vector<uint8_t>* out, uint64_t clock_ms, bool link_open) {
+void record_append_start(std::vector<uint8_t>* out, uint64_t clock_ms, bool link_open, uint64_t wall_s) {
     std::vector<uint8_t> p;
     put_varint(&p, clock_ms);
     p.push_back(link_open ? 1 : 0);
+    put_varint(&p, wall_s);
     put_record(out, RecordKind::Start, p);
 }
 

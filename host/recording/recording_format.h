@@ -21,7 +21,7 @@
 // version text), Options (its command-line arguments, each ended by a 0
 // byte), Stores (the stores it started from, in the settings file's format,
 // or nothing for the factory settings) and Start (the clock, whether the
-// link opened). Then the run, one record for each thing the backend did or
+// link opened, the computer's time in seconds since 1970). Then the run, one record for each thing the backend did or
 // the program took:
 //   calls     FrameTick, SecondTick, PaintPasses (count), Mouse, MiddleMouse
 //             (down, x, y), Key (index, down), Wheel (x, y, notches), Close;
@@ -86,6 +86,7 @@ struct Record {
     bool flag = false;        // Start: the link opened; End: a frame hash was kept
     uint64_t hashed_frames = 0;  // End
     uint64_t frame_hash = 0;     // End
+    uint64_t wall_s = 0;         // Start: the computer's time, seconds since 1970
     size_t data_offset = 0;   // data records, Version, Options, Stores: the bytes in the file
     size_t data_size = 0;
     size_t file_offset = 0;   // where the record starts in the file
@@ -100,7 +101,7 @@ void recording_begin(std::vector<uint8_t>* out);
 void record_append_bytes(std::vector<uint8_t>* out, RecordKind kind, const void* data, size_t size);
 // A call (or Clock); previous_clock_ms is the clock of the last call before.
 void record_append_call(std::vector<uint8_t>* out, const Record& call, uint64_t previous_clock_ms);
-void record_append_start(std::vector<uint8_t>* out, uint64_t clock_ms, bool link_open);
+void record_append_start(std::vector<uint8_t>* out, uint64_t clock_ms, bool link_open, uint64_t wall_s);
 void record_append_datagram(std::vector<uint8_t>* out, RecordKind kind, uint32_t address, uint16_t port,
                             uint32_t length, const uint8_t* data, size_t size);
 void record_append_end(std::vector<uint8_t>* out, uint64_t hashed_frames, bool has_hash, uint64_t frame_hash);

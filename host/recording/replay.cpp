@@ -16,6 +16,7 @@ struct Replay {
     std::vector<uint8_t> stores;
     bool link_open = false;
     uint64_t start_clock = 0;
+    uint64_t start_wall_s = 0;
     uint64_t clock = 0;
     const char* ending = "cut short";
     bool has_hash = false;
@@ -84,6 +85,7 @@ bool replay_load_bytes(std::vector<uint8_t> bytes, bool partial, std::string* er
                     r.bytes.begin() + static_cast<std::ptrdiff_t>(stores.data_offset + stores.data_size));
     r.link_open = r.records[3].flag;
     r.start_clock = r.clock = r.records[3].clock_ms;
+    r.start_wall_s = r.records[3].wall_s;
     const Record& last = r.records.back();
     if (last.kind == RecordKind::End) {
         r.ending = "end";
@@ -125,6 +127,7 @@ const std::string& replay_program_version() { return s_replay.version; }
 const std::vector<uint8_t>& replay_stores() { return s_replay.stores; }
 bool replay_link_was_open() { return s_replay.link_open; }
 uint64_t replay_start_clock() { return s_replay.start_clock; }
+uint64_t replay_start_wall_s() { return s_replay.start_wall_s; }
 const char* replay_ending() { return s_replay.ending; }
 
 bool replay_recorded_hash(uint64_t* hashed_frames, uint64_t* hash) {

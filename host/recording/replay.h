@@ -36,6 +36,8 @@ const std::string& replay_program_version();
 const std::vector<uint8_t>& replay_stores();
 bool replay_link_was_open();
 uint64_t replay_start_clock();
+// The computer's time when the recorded run started, seconds since 1970.
+uint64_t replay_start_wall_s();
 // How the recording ends: "end", "size limit" or "cut short".
 const char* replay_ending();
 // The frame hash the recorded run kept, if it did.

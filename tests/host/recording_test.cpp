@@ -42,7 +42,7 @@ std::vector<uint8_t> sample_recording() {
     record_append_bytes(&b, RecordKind::Version, "1.2.3", 5);
     record_append_bytes(&b, RecordKind::Options, "--headless\0--fast\0", 18);
     record_append_bytes(&b, RecordKind::Stores, nullptr, 0);
-    record_append_start(&b, 1000, true);
+    record_append_start(&b, 1000, true, 1798000000);
     Record passes = call(RecordKind::PaintPasses, 1000);
     passes.count = 1;
     record_append_call(&b, passes, 1000);
@@ -74,6 +74,7 @@ TEST(Recording, EveryRecordReadsBackAsWritten) {
     const std::vector<Record>& r = scan.records;
     EXPECT_EQ(r[3].clock_ms, 1000u);
     EXPECT_TRUE(r[3].flag);
+    EXPECT_EQ(r[3].wall_s, 1798000000u);
     EXPECT_EQ(r[5].kind, RecordKind::FrameTick);
     EXPECT_EQ(r[5].clock_ms, 1020u);
     EXPECT_EQ(r[6].address, 0x7F000001u);
@@ -219,7 +220,7 @@ TEST(Recorder, WritesAWholeRecordingAndStopsAtItsLimit) {
     std::string error;
     ASSERT_TRUE(recorder_open(s, &error)) << error;
     recorder_stores(nullptr);
-    recorder_start(0, true);
+    recorder_start(0, true, 0);
     // Consecutive paint passes on one clock make one record.
     for (int i = 0; i < 3; ++i) recorder_call(call(RecordKind::PaintPasses, 0));
     std::vector<uint8_t> datagram(1000, 0x55);
@@ -268,7 +269,7 @@ TEST(Recorder, NeverOverwritesUnlessToldAndThenOnlyOnceRecording) {
     ASSERT_TRUE(recorder_open(s, &error)) << error;
     EXPECT_EQ(file_bytes(s.path), "keep");
     recorder_stores(nullptr);
-    recorder_start(0, false);
+    recorder_start(0, false, 0);
     recorder_finish(0, false, 0);
     const std::string bytes = file_bytes(s.path);
     EXPECT_EQ(recording_scan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).outcome,

@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -77,6 +78,13 @@ int main(int argc, char** argv) {
             case RecordKind::Start:
                 start = r.clock_ms;
                 std::printf("link: %s\n", r.flag ? "open" : "not open");
+                {
+                    const std::time_t when = static_cast<std::time_t>(r.wall_s);
+                    char stamp[40] = "?";
+                    std::tm utc{};
+                    if (gmtime_r(&when, &utc)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S UTC", &utc);
+                    std::printf("started: %s\n", stamp);
+                }
                 if (!summary) std::printf("%10s %8s %9s  %-17s %s\n", "t (s)", "frame", "pass", "kind", "bytes");
                 continue;
             case RecordKind::FrameTick: ++frames; ++passes; break;
