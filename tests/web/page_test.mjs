@@ -203,6 +203,35 @@ test('the page runs live: start-up screen, attitude page, clicks, wheel and keys
   await page.context().close();
 });
 
+// A finger is the left button: a tap ends the start-up screen, a finger
+// held on the knob is a long push (the heading page follows).
+test('touch: a tap and a finger held on the knob', async () => {
+  const context = await browser.newContext({ viewport: { width: 480, height: 760 }, hasTouch: true });
+  const page = await context.newPage();
+  const lines = [];
+  page.on('console', m => lines.push(m.text()));
+  await page.goto(base + '?arg=--print-events');
+  await page.waitForSelector('#screen[data-started="0"]', { timeout: 60000 });
+  const cdp = await context.newCDPSession(page);
+  const finger = async (type, [x, y]) =>
+    cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+  const left = await pagePoint(page, LEFT_BUTTON);
+  await finger('touchStart', left);
+  await page.waitForTimeout(150);
+  await finger('touchEnd', left);
+  await page.waitForTimeout(500);
+  const knob = await pagePoint(page, KNOB);
+  await finger('touchStart', knob);
+  await page.waitForTimeout(1500);
+  await finger('touchEnd', knob);
+  await page.waitForTimeout(300);
+  const events = lines.filter(l => /^\d+\.\d\d /.test(l)).map(l => l.replace(/^\S+ /, ''));
+  for (const e of ['left push', 'knob down', 'knob hold'])
+    assert.ok(events.includes(e), `${e} not seen in: ${events.join(', ')}`);
+  assert.ok(!events.includes('knob push'), 'a held finger is a long push, not a push');
+  await context.close();
+});
+
 test('settings survive a reload, and damaged ones are set aside', async () => {
   const context = await browser.newContext({ viewport: { width: 480, height: 760 } });
   const page = await context.newPage();

@@ -42,6 +42,7 @@ struct WebState {
     std::vector<uint8_t> rgba;  // and as the canvas takes them: red, green, blue, alpha bytes
     std::array<bool, BEZEL_KEY_COUNT> key_down{};
     double wheel_rest = 0.0;    // part of a notch left over from smooth scrolling
+    long touch = -1;            // the touch that works the left button, while it lasts
     uint64_t settings_writes = 0;  // writes of the settings file handed to the page's storage
 };
 
@@ -223,6 +224,30 @@ EM_BOOL wheel(int, const EmscriptenWheelEvent* e, void*) {
     return EM_TRUE;  // the page does not scroll under the knob
 }
 
+// A finger on a touch screen is the left mouse button: its first touch
+// presses where it lands and releases where it lifts, so a finger held on
+// a control is a long press, as the button held is. Taken from the page, so
+// no mouse clicks are made of it and no menu opens on a long press.
+EM_BOOL touch(int type, const EmscriptenTouchEvent* e, void*) {
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        int x = -1, y = -1;
+        const bool on_bezel = bezel_point(t.clientX, t.clientY, &x, &y);
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            if (s_web.touch >= 0 || !on_bezel) continue;
+            s_web.touch = t.identifier;
+            host_mouse(true, x, y);
+        } else if (t.identifier == s_web.touch) {
+            s_web.touch = -1;
+            // A cancelled touch (the browser took it over) lets go outside every zone.
+            if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL || !on_bezel) x = y = -1;
+            host_mouse(false, x, y);
+        }
+    }
+    return EM_TRUE;
+}
+
 // The keys of the bezel by the key's label, whatever the keyboard layout.
 int key_index_of(const char* key) {
     if (std::strcmp(key, "ArrowLeft") == 0) return bezel_key_index("left");
@@ -292,6 +317,9 @@ int web_run(const WebOptions& options) {
     emscripten_set_mousedown_callback(CANVAS, nullptr, EM_FALSE, mouse_button);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, mouse_button);
     emscripten_set_wheel_callback(CANVAS, nullptr, EM_FALSE, wheel);
+    emscripten_set_touchstart_callback(CANVAS, nullptr, EM_FALSE, touch);
+    emscripten_set_touchend_callback(CANVAS, nullptr, EM_FALSE, touch);
+    emscripten_set_touchcancel_callback(CANVAS, nullptr, EM_FALSE, touch);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, key);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, key);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, blur);

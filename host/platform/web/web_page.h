@@ -1,7 +1,7 @@
 // The web backend: the host logic in a browser page, built with Emscripten.
 // The bezel window is drawn into the page's canvas at the size the page
 // gives it (the window's scaling rules: whole scales exact, the shape kept),
-// the mouse, wheel, keys and focus come from the browser's events, and the
+// the mouse, wheel, touch, keys and focus come from the browser's events, and the
 // frame and second ticks from its animation frames. A page cannot block: a
 // pause of the instrument holds the ticks back instead.
 #pragma once
