@@ -129,41 +129,21 @@ namespace {
 // Whole runs of transparent or opaque pixels are common (the overlay is
 // mostly empty and sprites mostly solid) and take shortcuts.
 __attribute__((target("avx2"))) inline __m256i blend8(__m256i img, __m256i und) {
-    // Byte shuffles that move channel c of each pixel to the low byte of its lane.
-    const __m256i pick0 = _mm256_setr_epi8(0, -1, -1, -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1, 0, -1, -1, -1, 4,
-                                           -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1);
-    const __m256i pick1 = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, 1, -1, -1, -1, 5,
-                                           -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
-    const __m256i pick2 = _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1, 2, -1, -1, -1,
-                                           6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1);
-    const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5,
-                                                9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m256i alpha = _mm256_srli_epi32(img, 24);
     if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()))) == 0xFF) return und;
     if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)))) == 0xFF) return img;
     const __m256 t = _mm256_div_ps(_mm256_cvtepi32_ps(alpha), _mm256_set1_ps(255.0f));
     const __m256 u = _mm256_sub_ps(_mm256_set1_ps(1.0f), t);
-    __m256i n0, n1, n2;
     const __m256i black = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(und, black))) == 0xFF) {
-        // Over opaque black (the ground of most pages) the colour channels'
-        // first product is exactly 0, so the sum is the second product
-        // itself and truncating it is exact.
-        n0 = _mm256_cvttps_epi32(_mm256_mul_ps(t, channel8(img, pick0)));
-        n1 = _mm256_cvttps_epi32(_mm256_mul_ps(t, channel8(img, pick1)));
-        n2 = _mm256_cvttps_epi32(_mm256_mul_ps(t, channel8(img, pick2)));
-    } else {
-        n0 = blend_channel8(channel8(und, pick0), channel8(img, pick0), u, t);
-        n1 = blend_channel8(channel8(und, pick1), channel8(img, pick1), u, t);
-        n2 = blend_channel8(channel8(und, pick2), channel8(img, pick2), u, t);
-    }
-    const __m256i n3 = blend_channel8(_mm256_cvtepi32_ps(_mm256_srli_epi32(und, 24)), _mm256_cvtepi32_ps(alpha), u, t);
-    // Back to bytes: pack within each 128-bit half, then put each pixel's
-    // four channels together.
-    const __m256i p01 = _mm256_packus_epi32(n0, n1);
-    const __m256i p23 = _mm256_packus_epi32(n2, n3);
-    const __m256i bytes = _mm256_packus_epi16(p01, p23);  // per half: c0 x4, c1 x4, c2 x4, c3 x4
-    return _mm256_shuffle_epi8(bytes, interleave);
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(und, black))) != 0xFF) return colour_blend8(und, img, u, t);
+    // Over opaque black (the ground of most pages) the colour channels'
+    // first product is exactly 0, so the sum is the second product itself
+    // and truncating it is exact.
+    const __m256i n0 = _mm256_cvttps_epi32(_mm256_mul_ps(t, channel8(img, channel_pick(0))));
+    const __m256i n1 = _mm256_cvttps_epi32(_mm256_mul_ps(t, channel8(img, channel_pick(1))));
+    const __m256i n2 = _mm256_cvttps_epi32(_mm256_mul_ps(t, channel8(img, channel_pick(2))));
+    const __m256i n3 = blend_channel8(_mm256_set1_ps(255.0f), _mm256_cvtepi32_ps(alpha), u, t);
+    return pixels_from_channels(n0, n1, n2, n3);
 }
 
 __attribute__((target("avx2"))) inline __m256i load8(const Pixel* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }

@@ -33,23 +33,33 @@ __attribute__((target("avx2"))) inline __m256 channel8(__m256i px, __m256i pick)
     return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(px, pick));
 }
 
+// The byte shuffle that moves channel c (0 blue .. 2 red) of each pixel to
+// the low byte of its lane.
+__attribute__((target("avx2"))) inline __m256i channel_pick(char c) {
+    const char z = -1;
+    return _mm256_setr_epi8(c, z, z, z, static_cast<char>(c + 4), z, z, z, static_cast<char>(c + 8), z, z, z,
+                            static_cast<char>(c + 12), z, z, z, c, z, z, z, static_cast<char>(c + 4), z, z, z,
+                            static_cast<char>(c + 8), z, z, z, static_cast<char>(c + 12), z, z, z);
+}
+
+// Eight pixels from their four channels (one value of 0..255 a lane each).
+__attribute__((target("avx2"))) inline __m256i pixels_from_channels(__m256i n0, __m256i n1, __m256i n2, __m256i n3) {
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5,
+                                                9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    // Pack within each 128-bit half (c0 x4, c1 x4, c2 x4, c3 x4), then put
+    // each pixel's four channels together.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(n0, n1), _mm256_packus_epi32(n2, n3));
+    return _mm256_shuffle_epi8(bytes, interleave);
+}
+
 // colour_blend (a, b, t) of eight pixel pairs, each with its own t (u is
 // 1 - t, in single precision as the rule has it): all four channels.
 __attribute__((target("avx2"))) inline __m256i colour_blend8(__m256i a, __m256i b, __m256 u, __m256 t) {
-    const __m256i pick0 = _mm256_setr_epi8(0, -1, -1, -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1, 0, -1, -1, -1, 4,
-                                           -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1);
-    const __m256i pick1 = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, 1, -1, -1, -1, 5,
-                                           -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
-    const __m256i pick2 = _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1, 2, -1, -1, -1,
-                                           6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1);
-    const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5,
-                                                9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-    const __m256i n0 = blend_channel8(channel8(a, pick0), channel8(b, pick0), u, t);
-    const __m256i n1 = blend_channel8(channel8(a, pick1), channel8(b, pick1), u, t);
-    const __m256i n2 = blend_channel8(channel8(a, pick2), channel8(b, pick2), u, t);
+    const __m256i n0 = blend_channel8(channel8(a, channel_pick(0)), channel8(b, channel_pick(0)), u, t);
+    const __m256i n1 = blend_channel8(channel8(a, channel_pick(1)), channel8(b, channel_pick(1)), u, t);
+    const __m256i n2 = blend_channel8(channel8(a, channel_pick(2)), channel8(b, channel_pick(2)), u, t);
     const __m256i n3 = blend_channel8(_mm256_cvtepi32_ps(_mm256_srli_epi32(a, 24)),
                                       _mm256_cvtepi32_ps(_mm256_srli_epi32(b, 24)), u, t);
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(n0, n1), _mm256_packus_epi32(n2, n3));
-    return _mm256_shuffle_epi8(bytes, interleave);
+    return pixels_from_channels(n0, n1, n2, n3);
 }
 #endif
