@@ -289,6 +289,17 @@ void x_errors_watch() {
 #endif
 }
 
+// Sleeps until the deadline or the window's next event, and handles what
+// came: the process idles between frames.
+void wait_for_events(Clock::time_point due) {
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+    SDL_Event ev;
+    if (SDL_WaitEventTimeout(&ev, static_cast<int>(wait > 0 ? wait : 1))) {
+        handle_event(ev);
+        drain_events();
+    }
+}
+
 // A recording played in the window at its own pace: each call at its
 // recorded time after the start; in between the window waits for its own
 // events (a close, an uncovered window, F12). At the end the last picture
@@ -318,14 +329,8 @@ void play_recording() {
             continue;
         }
         const auto due = wall_start + std::chrono::milliseconds(call.clock_ms - start);
-        const auto now = Clock::now();
-        if (now < due) {
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
-            SDL_Event ev;
-            if (SDL_WaitEventTimeout(&ev, static_cast<int>(wait > 0 ? wait : 1))) {
-                handle_event(ev);
-                drain_events();
-            }
+        if (Clock::now() < due) {
+            wait_for_events(due);
             continue;
         }
         const uint64_t presented = host_presentations();
@@ -419,13 +424,7 @@ int sdl_window_run(const WindowOptions& options) {
         const auto now = Clock::now();
         const auto due = std::min(next_frame, next_second);
         if (now < due) {
-            // Sleep until the next event or deadline: the process idles between frames.
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
-            SDL_Event ev;
-            if (SDL_WaitEventTimeout(&ev, static_cast<int>(wait > 0 ? wait : 1))) {
-                handle_event(ev);
-                drain_events();
-            }
+            wait_for_events(due);
             continue;
         }
         if (now >= next_frame) {
