@@ -253,7 +253,10 @@ void decode_vtg(const Field* f, GpsUpdate& u)
 void decode_zda(const Field* f, GpsUpdate& u)
 {
     double day = 0.0, month = 0.0, year = 0.0;
-    if (parse_number(f[2], day) && parse_number(f[3], month) && parse_number(f[4], year))
+    // Outside the ranges date_set takes before they become integers: a
+    // number no int holds would not convert.
+    if (parse_number(f[2], day) && parse_number(f[3], month) && parse_number(f[4], year) && year >= 1980.0 &&
+        year < 2100.0 && month >= 1.0 && month < 13.0 && day >= 1.0 && day < 32.0)
         date_set(u, static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
 }
 

@@ -341,6 +341,8 @@ TEST(NmeaInput, DatesOfRmcAndZda)
         {"$GPZDA,051134.000,04,07,2012,,*56", 2012, 7, 4},
         {"$GPZDA,193913.00,07,09,2018,00,00*63", 2018, 9, 7},
         {"$GPZDA,193913.00,,,,00,00", 0, 0, 0},
+        {"$GPZDA,193913.00,07,09,96201200000,00,00", 0, 0, 0},  // a year no int holds (found by fuzzing)
+        {"$GPZDA,193913.00,1e12,09,2018,00,00", 0, 0, 0},
     };
     for (const Row& r : rows) {
         GpsUpdate u;
