@@ -292,7 +292,9 @@ void x_errors_watch() {
 // Sleeps until the deadline or the window's next event, and handles what
 // came: the process idles between frames.
 void wait_for_events(Clock::time_point due) {
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+    // Rounded up: a wait cut to the whole millisecond below wakes just before
+    // the deadline and has to sleep once more, a second wake-up every frame.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, static_cast<int>(wait > 0 ? wait : 1))) {
         handle_event(ev);
