@@ -192,7 +192,7 @@ void decode_rmc(const Field* f, GpsUpdate& u)
     }
 
     // The true track; the store makes it magnetic.
-    true_track(u, f[8], !f[7].empty());
+    true_track(u, f[8], u.item[GPS_GROUND_SPEED].action == GpsAction::Set);
     u.track_event = true;
 
     // Date ddmmyy: years 80..99 are the 1900s.
@@ -324,18 +324,22 @@ struct SentenceKind {
     bool any_talker;        // RMB: a navigator, whatever it calls itself
     NmeaResult result;
     void (*decode)(const Field*, GpsUpdate&);
-    size_t last_field;      // the last field the store reads (a cut-off line stops before it)
+    // The fields a line without a checksum must have to be whole: the one
+    // after the last field the store reads has begun, so that one arrived
+    // to its end (a line cut inside "084.4" would give a track of 8).
+    size_t fields_needed;
 };
 
 constexpr SentenceKind KINDS[] = {
-    {"RMC", false, NmeaResult::Rmc, decode_rmc, 8},   // to the true track
-    {"GGA", false, NmeaResult::Gga, decode_gga, 6},   // to the fix quality
-    {"GLL", false, NmeaResult::Gll, decode_gll, 6},   // to the status
-    {"VTG", false, NmeaResult::Vtg, decode_vtg, 5},   // to the speed in knots
-    {"ZDA", false, NmeaResult::Zda, decode_zda, 4},   // to the year
-    {"RMB", true, NmeaResult::Rmb, decode_rmb, 11},   // to the bearing
+    {"RMC", false, NmeaResult::Rmc, decode_rmc, 10},  // past the true track (8)
+    {"GGA", false, NmeaResult::Gga, decode_gga, 8},   // past the fix quality (6)
+    // The status (6) ends a GLL before NMEA 2.3; one letter is whole or absent.
+    {"GLL", false, NmeaResult::Gll, decode_gll, 7},
+    {"VTG", false, NmeaResult::Vtg, decode_vtg, 7},   // past the speed in knots (5)
+    {"ZDA", false, NmeaResult::Zda, decode_zda, 6},   // past the year (4)
+    {"RMB", true, NmeaResult::Rmb, decode_rmb, 13},   // past the bearing (11)
 };
-constexpr size_t RMH_LAST_FIELD = 7;                   // the desired track
+constexpr size_t RMH_FIELDS_NEEDED = 9;                // past the desired track (7)
 
 const SentenceKind* kind_of(const char* name, size_t length)
 {
@@ -402,9 +406,9 @@ NmeaResult nmea_sentence_decode(const char* line, size_t length, GpsUpdate& u)
 
     // Without a checksum only the field count tells a whole sentence from
     // one cut off by noise or an overrun.
-    const auto cut_short = [&](size_t last_field) { return checksum == NmeaChecksum::Absent && count <= last_field; };
+    const auto cut_short = [&](size_t needed) { return checksum == NmeaChecksum::Absent && count < needed; };
     if (fields[0].is("PGRMH")) {
-        if (cut_short(RMH_LAST_FIELD))
+        if (cut_short(RMH_FIELDS_NEEDED))
             return NmeaResult::CutShort;
         decode_rmh(fields, u);
         return NmeaResult::Rmh;
@@ -412,7 +416,7 @@ NmeaResult nmea_sentence_decode(const char* line, size_t length, GpsUpdate& u)
     const SentenceKind* kind = kind_of(fields[0].text, fields[0].length);
     if (kind == nullptr)
         return NmeaResult::Other;
-    if (cut_short(kind->last_field))
+    if (cut_short(kind->fields_needed))
         return NmeaResult::CutShort;
     kind->decode(fields, u);
     return kind->result;

@@ -256,6 +256,10 @@ TEST(NmeaInput, TalkersAndVoidData)
         // Cut off on the way (the GPS-320FW's log), no checksum to show it:
         // nothing changes.
         {"$GPRMC,000346.03,A,4808", NmeaResult::CutShort, -1, K, K, K},
+        // ... also inside the last field read: "08" of a track of 08x.x, "00"
+        // of a speed of 00x.x would be taken as whole.
+        {"$GPRMC,000346.03,A,4808.1234,N,01131.0,E,022.4,08", NmeaResult::CutShort, -1, K, K, K},
+        {"$GPVTG,054.7,T,034.4,M,00", NmeaResult::CutShort, -1, K, K, K},
         // VTG: track and speed; mode N clears both. A receiver standing
         // still (speed, no track) holds its last track.
         {"$INVTG,77.5,T,93.3,M,5.2,N,9.7,K*5B", NmeaResult::Vtg, -1, K, S, S},
@@ -389,6 +393,8 @@ TEST(NmeaInput, RangesAndMalformedFields)
         {"$PGRMH,A,,,,,,361,", NmeaResult::Rmh, GPS_DESIRED_TRACK, CLEARED},
         {"$PGRMH,A*2D", NmeaResult::Rmh, GPS_DESIRED_TRACK, CLEARED},  // what a whole sentence leaves out reads empty
         {"$PGRMH,A", NmeaResult::CutShort, GPS_DESIRED_TRACK, 0},      // without a checksum: a line cut off
+        {"$PGRMH,A,,,,,,36", NmeaResult::CutShort, GPS_DESIRED_TRACK, 0},  // ... inside the desired track
+        {"$GPRMB,A,0.66,L,003,004,4917.24,N,12309.57,W,001.3,05", NmeaResult::CutShort, GPS_BEARING, 0},
         {"$GPRMC,,A,,,,,5,,,,*", NmeaResult::BadChecksum, GPS_GROUND_SPEED, 0},  // '*' without digits
         {"$GPRMC,,A,,,,,5,,,,*1", NmeaResult::BadChecksum, GPS_GROUND_SPEED, 0},
         {"$GPRMC,,A,,,,,5,,,,*1G", NmeaResult::BadChecksum, GPS_GROUND_SPEED, 0},
