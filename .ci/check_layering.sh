@@ -88,11 +88,11 @@ while IFS= read -r file; do
             breach "$file" "$quoted" "gfx/ uses only util/ and device/"
         fi
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file")
-done < <(for f in "${floors[@]}"; do [ -d "$f" ] && find "$f" -maxdepth 1 \( -name '*.h' -o -name '*.cpp' \); done | sort -u
-         # every source folder of the program must be a floor
-         find util device traffic gps flightdata link gfx frame nav setup xpdr fields pages host \
-              -mindepth 1 -type d 2>/dev/null | while IFS= read -r d; do
-             ls "$d"/*.h "$d"/*.cpp 2>/dev/null | head -n 1
-         done)
+done < <({ for f in "${floors[@]}"; do [ -d "$f" ] && find "$f" -maxdepth 1 \( -name '*.h' -o -name '*.cpp' \); done
+           # every source folder of the program must be a floor
+           find util device traffic gps flightdata link gfx frame nav setup xpdr fields pages host \
+                -mindepth 1 -type d 2>/dev/null | while IFS= read -r d; do
+               ls "$d"/*.h "$d"/*.cpp 2>/dev/null | head -n 1
+           done; } | sort -u)
 [ $status -eq 0 ] && echo "layering: every #include keeps to the floors, each folder including only its own and those below"
 exit $status

@@ -1,7 +1,8 @@
 // A recording's loader from arbitrary bytes, twice: the bytes as a file
 // (almost always refused at a checksum), and the bytes as a sequence of
 // records (kind, length, payload) framed with good checksums, so the fuzzer
-// reaches the decoding of every kind. Every record found lies inside the
+// reaches the decoding of every kind (seeds/recording/short_run.framed is a
+// real recording in that form). Every record found lies inside the
 // buffer; a recording that checks out loads for a replay, and the replay
 // hands out its calls and data without reading outside it.
 #include <algorithm>

@@ -64,7 +64,6 @@ bool app_init_before_link(const StoredStores* stored) {
     gdl90_framing_reset();  // send gate closed until the peer speaks
     link_messages_init();
     run_sources_init();
-    flight_input_init();    // nothing received from a flight simulator yet
 
     // The start-up sequence.
     // The parameters, calibration and layout as the unit's memory keeps

@@ -143,9 +143,13 @@ ssize_t next_datagram(uint32_t* addr, uint16_t* port) {
         size_t size = 0;
         uint32_t length = 0;
         if (!replay_take_flight(&data, &size, &length, addr, port)) return -1;
-        size = std::min(size, s_fd.buffer.size());
-        std::memcpy(s_fd.buffer.data(), data, size);
-        return static_cast<ssize_t>(std::max<size_t>(length, size));
+        const size_t kept = std::min(size, s_fd.buffer.size());
+        std::memcpy(s_fd.buffer.data(), data, kept);
+        // A record keeps fewer bytes than were received only when the
+        // datagram was too long for the buffer; the length alone would have
+        // the parser read the bytes of an earlier datagram.
+        if (length > kept) return static_cast<ssize_t>(s_fd.buffer.size() + 1);
+        return static_cast<ssize_t>(kept);
     }
     sockaddr_in from{};
     socklen_t from_len = sizeof from;

@@ -30,7 +30,7 @@ const char* const SERIAL_1_NAMES[] = {"NONE", "AV 9600", "NMEA 4800", "NMEA 9600
 // A position report waits for this many seconds without one before it says
 // what may be wrong.
 constexpr int32_t NO_POSITION_HINT_S = 6;
-constexpr size_t UNREAD_NAMES_SHOWN = 4;
+constexpr size_t UNREAD_NAMES_SHOWN = 3;  // as many as the hint has room for
 
 // The kinds of sentence that carry a position, a track or a route: when they
 // arrive under a name the instrument does not read, the hint names them.

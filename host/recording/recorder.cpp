@@ -135,6 +135,16 @@ bool recorder_open(const RecordSettings& settings, std::string* error) {
     s_rec = Recorder{};
     if (settings.path.empty()) return true;
     if (!recorder_check(settings, error)) return false;
+    // Known before anything is created, so a refusal leaves no file behind.
+    std::vector<uint8_t> args;
+    for (const std::string& a : settings.arguments) {
+        args.insert(args.end(), a.begin(), a.end());
+        args.push_back(0);
+    }
+    if (args.size() > RECORD_PAYLOAD_MAX) {
+        *error = "--record: the command line is too long to record";
+        return false;
+    }
     struct stat st{};
     const bool exists = lstat(settings.path.c_str(), &st) == 0;
     int fd = -1;
@@ -164,17 +174,6 @@ bool recorder_open(const RecordSettings& settings, std::string* error) {
     recording_begin(&s_rec.pending);
     record_append_bytes(&s_rec.pending, RecordKind::Version, settings.program_version.data(),
                         settings.program_version.size());
-    std::vector<uint8_t> args;
-    for (const std::string& a : settings.arguments) {
-        args.insert(args.end(), a.begin(), a.end());
-        args.push_back(0);
-    }
-    if (args.size() > RECORD_PAYLOAD_MAX) {
-        stop_writing();
-        if (!temp.empty()) unlink(temp.c_str());
-        *error = "--record: the command line is too long to record";
-        return false;
-    }
     record_append_bytes(&s_rec.pending, RecordKind::Options, args.data(), args.size());
     return true;
 }

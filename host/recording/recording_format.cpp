@@ -1,6 +1,7 @@
 #include "host/recording/recording_format.h"
 
 #include <cstring>
+#include <utility>
 
 #include "util/crc32.h"
 
@@ -81,17 +82,26 @@ bool is_header(RecordKind k) {
     return k == RecordKind::Version || k == RecordKind::Options || k == RecordKind::Stores || k == RecordKind::Start;
 }
 
-// Decodes a payload into r; *clock is the clock so far and moves with a
+// Decodes a payload into r; clock is the clock so far and moves with a
 // call. False with a reason when the contents do not fit the kind.
-bool decode_payload(Reader& rd, Record& r, uint64_t* clock, std::string* why) {
+// The run's clock as the records move it: from the Start record's, never
+// before it and never past RECORDING_CLOCK_MAX (no run's; the players' waits,
+// worked out from it, would overflow).
+struct RunClock {
+    uint64_t start = 0;
+    uint64_t now = 0;
+};
+
+bool decode_payload(Reader& rd, Record& r, RunClock* clock, std::string* why) {
     auto call_clock = [&]() {
         const int64_t delta = rd.svarint();
-        const int64_t next = static_cast<int64_t>(*clock) + delta;
-        if (!rd.ok || next < 0) {
+        const int64_t now = static_cast<int64_t>(clock->now);  // both within the limit: no overflow
+        if (!rd.ok || delta < static_cast<int64_t>(clock->start) - now ||
+            delta > static_cast<int64_t>(RECORDING_CLOCK_MAX) - now) {
             rd.ok = false;
             return;
         }
-        *clock = static_cast<uint64_t>(next);
+        clock->now = static_cast<uint64_t>(now + delta);
     };
     switch (r.kind) {
         case RecordKind::Version:
@@ -102,7 +112,8 @@ bool decode_payload(Reader& rd, Record& r, uint64_t* clock, std::string* why) {
             rd.left = 0;
             break;
         case RecordKind::Start:
-            *clock = rd.varint();
+            clock->start = clock->now = rd.varint();
+            if (clock->start > RECORDING_CLOCK_MAX) rd.ok = false;
             r.flag = rd.flag();
             r.wall_s = rd.varint();
             break;
@@ -113,7 +124,7 @@ bool decode_payload(Reader& rd, Record& r, uint64_t* clock, std::string* why) {
         case RecordKind::PaintPasses: {
             call_clock();
             const uint64_t n = rd.varint();
-            if (n == 0 || n > UINT32_MAX) rd.ok = false;
+            if (n == 0 || n > RECORDING_PASSES_MAX) rd.ok = false;
             r.count = static_cast<uint32_t>(n);
             break;
         }
@@ -168,7 +179,7 @@ bool decode_payload(Reader& rd, Record& r, uint64_t* clock, std::string* why) {
         *why = std::string("its contents do not fit a ") + record_kind_name(r.kind) + " record";
         return false;
     }
-    r.clock_ms = *clock;
+    r.clock_ms = clock->now;
     return true;
 }
 
@@ -294,13 +305,13 @@ RecordingScan recording_scan(const uint8_t* data, size_t size) {
         return scan;
     }
     size_t pos = RECORDING_HEADER_SIZE;
-    uint64_t clock = 0;
+    RunClock clock;
     auto fault = [&](RecordingCheck outcome, const std::string& why) {
         scan.outcome = outcome;
         scan.fault_index = scan.records.size();
         scan.fault_offset = pos;
         scan.why = why;
-        return scan;
+        return std::move(scan);  // once, at the end: the records are not copied
     };
     // The header's four records come first, in their order.
     static const RecordKind HEADER_ORDER[] = {RecordKind::Version, RecordKind::Options, RecordKind::Stores,

@@ -26,7 +26,7 @@
 //   calls     FrameTick, SecondTick, PaintPasses (count), Mouse, MiddleMouse
 //             (down, x, y), Key (index, down), Wheel (x, y, notches), Close;
 //             each begins with the clock as a signed difference from the
-//             clock of the record before
+//             clock of the record before (never before the Start's clock)
 //   clock     Clock: the clock after the instrument paused inside a call
 //   data      LinkDatagram (address, port, bytes), LinkSendFailed,
 //             GpsBytes (bytes), FlightDatagram (address, port, length as
@@ -47,6 +47,12 @@ constexpr size_t RECORDING_HEADER_SIZE = 12;
 // No record holds more than this: the longest datagram of any source with
 // its addresses, or the options and stores of a start.
 constexpr size_t RECORD_PAYLOAD_MAX = 1 << 16;
+// A run's clock (milliseconds) stays below this, about 35 years.
+constexpr uint64_t RECORDING_CLOCK_MAX = uint64_t{1} << 40;
+// One PaintPasses record: the passes the backend ran on one clock reading
+// (ten a frame; a burst of input adds some). More is no run's, and would
+// keep a replay busy for days.
+constexpr uint32_t RECORDING_PASSES_MAX = 1u << 20;
 
 enum class RecordKind : uint8_t {
     Version = 1,

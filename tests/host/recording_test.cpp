@@ -141,6 +141,38 @@ TEST(Recording, DamageIsRefusedNamingTheRecord) {
         record_append_bytes(&b, RecordKind::Options, "", 0);  // no version first
         cases.push_back({"the header out of order", b, RecordingCheck::Malformed, "version record belongs here"});
     }
+    // Clocks and counts no run makes: the players' waits and the passes they
+    // run are worked out from them.
+    const auto started_at = [](uint64_t start_ms) {
+        std::vector<uint8_t> b;
+        recording_begin(&b);
+        record_append_bytes(&b, RecordKind::Version, "1.2.3", 5);
+        record_append_bytes(&b, RecordKind::Options, "", 0);
+        record_append_bytes(&b, RecordKind::Stores, nullptr, 0);
+        record_append_start(&b, start_ms, true, 1798000000);
+        return b;
+    };
+    {
+        auto b = started_at(1000);
+        record_append_call(&b, call(RecordKind::FrameTick, 999), 1000);
+        cases.push_back({"a clock before the start", b, RecordingCheck::Malformed, "fit a frame tick record"});
+    }
+    {
+        auto b = started_at(1000);
+        record_append_call(&b, call(RecordKind::FrameTick, 1000 + RECORDING_CLOCK_MAX), 1000);
+        cases.push_back({"a clock no run reaches", b, RecordingCheck::Malformed, "fit a frame tick record"});
+    }
+    {
+        auto b = started_at(RECORDING_CLOCK_MAX + 1);
+        cases.push_back({"a start no run makes", b, RecordingCheck::Malformed, "fit a start record"});
+    }
+    {
+        auto b = started_at(1000);
+        Record passes = call(RecordKind::PaintPasses, 1000);
+        passes.count = RECORDING_PASSES_MAX + 1;
+        record_append_call(&b, passes, 1000);
+        cases.push_back({"passes no run makes", b, RecordingCheck::Malformed, "fit a paint passes record"});
+    }
     for (const Case& c : cases) {
         const RecordingScan scan = recording_scan(c.bytes.data(), c.bytes.size());
         EXPECT_EQ(scan.outcome, c.outcome) << c.what;
@@ -274,6 +306,15 @@ TEST(Recorder, NeverOverwritesUnlessToldAndThenOnlyOnceRecording) {
     const std::string bytes = file_bytes(s.path);
     EXPECT_EQ(recording_scan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).outcome,
               RecordingCheck::Ok);
+
+    // A command line too long to record: refused before any file is made,
+    // so the same path can be given again.
+    RecordSettings long_line;
+    long_line.path = dir + "/new.rec";
+    long_line.arguments = {std::string(RECORD_PAYLOAD_MAX, 'x')};
+    EXPECT_FALSE(recorder_open(long_line, &error));
+    EXPECT_NE(error.find("too long"), std::string::npos) << error;
+    EXPECT_NE(access(long_line.path.c_str(), F_OK), 0);
 
     // Not a regular file: refused even with replace.
     s.path = dir;

@@ -74,19 +74,20 @@ void run_live(const HeadlessOptions& options, const std::vector<ScriptedEvent>& 
 }
 
 // The recorded run's calls, each at its recorded time (or at once with
-// --fast), up to its end or --seconds.
-void play_recording(const HeadlessOptions& options) {
+// --fast), up to its end or --seconds. False when --seconds stopped it.
+bool play_recording(const HeadlessOptions& options) {
     const uint64_t start = replay_start_clock();
     const uint64_t end_ms = static_cast<uint64_t>(std::llround(options.seconds * 1000.0));
     const auto wall_start = std::chrono::steady_clock::now();
     Record call;
     while (replay_next_call(&call)) {
         const uint64_t t = call.clock_ms - start;
-        if (options.seconds_given && t > end_ms) break;
+        if (options.seconds_given && t > end_ms) return false;
         if (!options.fast) std::this_thread::sleep_until(wall_start + std::chrono::milliseconds(t));
         if (call.kind == RecordKind::Close) break;
         host_replay_call(call);
     }
+    return true;
 }
 
 }  // namespace
@@ -120,8 +121,9 @@ int headless_run(const HeadlessOptions& options) {
         return 1;
     }
     int code = 0;
+    bool replayed_whole = false;
     if (replay_active()) {
-        play_recording(options);
+        replayed_whole = play_recording(options);
         if (!replay_fault().empty()) {
             std::fprintf(stderr, "zr40sim: the replay stopped: %s\n", replay_fault().c_str());
             code = 3;
@@ -134,8 +136,14 @@ int headless_run(const HeadlessOptions& options) {
         std::printf("frame-hash %016llx frames %llu\n", static_cast<unsigned long long>(host_frame_hash()),
                     static_cast<unsigned long long>(host_frame_hash_frames()));
         uint64_t frames = 0, hash = 0;
-        if (replay_active() && replay_recorded_hash(&frames, &hash) && frames == host_frame_hash_frames())
-            std::printf("%s\n", hash == host_frame_hash() ? "frame-hash as recorded" : "frame-hash differs from the recorded run's");
+        // Stopped early, a replay has fewer frames to compare; played to the
+        // end, another count of frames differs as much as another hash.
+        if (replay_active() && replay_recorded_hash(&frames, &hash)) {
+            const bool same_frames = frames == host_frame_hash_frames();
+            if (same_frames || (replayed_whole && replay_fault().empty()))
+                std::printf("%s\n", same_frames && hash == host_frame_hash() ? "frame-hash as recorded"
+                                                                               : "frame-hash differs from the recorded run's");
+        }
     }
     if (!options.screenshot.empty() &&
         !png_write_file(options.screenshot.c_str(), host_window_image(), WINDOW_W, WINDOW_H, &error)) {
