@@ -24,6 +24,7 @@
 #include "pages/page_manager.h"
 #include "pages/slip_indicator.h"
 #include "setup/startup_screen.h"
+#include "tests/support/frame_tick.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void render_frames(benchmark::State& state)
     for (int i = 0; i < 3; ++i)
         render_frame(frame.data());
     for (auto _ : state) {
+        world_step();  // the demonstration flies on, as between the window's frames
         filter_bank_step();
         render_frame(frame.data());
         benchmark::DoNotOptimize(frame.data());

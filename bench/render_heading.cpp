@@ -18,6 +18,7 @@
 #include "nav/hsi_arc.h"
 #include "pages/page_manager.h"
 #include "setup/startup_screen.h"
+#include "tests/support/frame_tick.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void BM_RenderFrameHeading(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < 10; ++i)
             filter_bank_step();
+        world_step();  // the demonstration route flies on
         dev_heading_adjust((++turn % 7) - 3);  // the gyro wanders, the rose turns
         render_frame(frame.data());
         benchmark::DoNotOptimize(frame.data());

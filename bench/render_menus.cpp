@@ -18,6 +18,7 @@
 #include "pages/page_manager.h"
 #include "setup/installer_menu.h"
 #include "setup/startup_screen.h"
+#include "tests/support/frame_tick.h"
 #include "xpdr/xpdr_control.h"
 
 namespace {
@@ -50,6 +51,7 @@ void BM_RenderFrameMenu(benchmark::State& state)
     for (int i = 0; i < 3; ++i)
         render_frame(frame.data());
     for (auto _ : state) {
+        world_step();  // the demonstration flies on beneath
         filter_bank_step();
         render_frame(frame.data());
         benchmark::DoNotOptimize(frame.data());
