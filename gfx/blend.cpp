@@ -196,8 +196,7 @@ namespace {
 
 RowKernels choose_row_kernels() {
 #if ZR_HAVE_X86
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return RowKernels{blend_row_avx2, blend_row_clearing_avx2, merge_row_avx2};
+    if (gfx_wide_lanes()) return RowKernels{blend_row_avx2, blend_row_clearing_avx2, merge_row_avx2};
 #endif
     return RowKernels{};
 }

@@ -5,6 +5,17 @@
 
 #include "gfx/pixel.h"
 
+// Whether this processor has the wide lanes (AVX2), asked once by each
+// drawing path as it picks its kernels; false on any other processor.
+inline bool gfx_wide_lanes() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 

@@ -177,8 +177,7 @@ __attribute__((target("avx2"))) void line_steps_avx2(Pixel* s, int w, int h, con
 using LineStepsFn = void (*)(Pixel*, int, int, const LineSteps&, int, int, Pixel);
 
 LineStepsFn choose_line_steps() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? line_steps_avx2 : line_steps_plain;
+    return gfx_wide_lanes() ? line_steps_avx2 : line_steps_plain;
 }
 #else
 using LineStepsFn = void (*)(Pixel*, int, int, const LineSteps&, int, int, Pixel);

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "gfx/blend_lanes.h"
 #include "util/trig.h"
 
 namespace {
@@ -278,17 +279,7 @@ struct SinglePoints {
     void finish() {}
 };
 
-bool wide_lanes()
-{
-#if ZR_HAVE_X86
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
-const bool s_wide_lanes = wide_lanes();
+const bool s_wide_lanes = gfx_wide_lanes();
 
 #if ZR_HAVE_X86
 // The faster sink: points gathered, placed a batch at a time, then plotted
@@ -754,8 +745,7 @@ constexpr SymbolKernels PORTABLE_KERNELS{symbol_alpha_row_portable, symbol_blend
 SymbolKernels choose_symbol_kernels()
 {
 #if ZR_HAVE_X86
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
+    if (gfx_wide_lanes())
         return SymbolKernels{symbol_alpha_row_avx2, symbol_blend_row_avx2, true};
 #endif
     return PORTABLE_KERNELS;

@@ -387,8 +387,7 @@ using TransformedRowFn = void (*)(Pixel*, int, int, float, const TransformedRow&
 
 TransformedRowFn choose_transformed_row()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? transformed_row_avx2 : transformed_row_portable;
+    return gfx_wide_lanes() ? transformed_row_avx2 : transformed_row_portable;
 }
 #else
 using TransformedRowFn = void (*)(Pixel*, int, int, float, const TransformedRow&);
