@@ -741,7 +741,6 @@ namespace {
 // The transponder keeps its code, mode and identification through a power
 // cycle, as a transponder does: each command also goes into the resume
 // store, and the next start takes them from there.
-constexpr int32_t HIGHEST_CODE = 7777;
 constexpr uint8_t HIGHEST_MODE = 2;
 
 void xpdr_keep(int32_t kept_bit) { resume_set(RESUME_XPDR_KEPT, resume_get(RESUME_XPDR_KEPT) | kept_bit); }
@@ -772,15 +771,31 @@ std::array<char, 9> dev_xpdr_kept_flight_id()
     return id;
 }
 
+bool dev_squawk_code_valid(int32_t code)
+{
+    if (code < 0 || code > 7777)
+        return false;
+    for (int32_t c = code; c != 0; c /= 10)
+        if (c % 10 > 7)
+            return false;
+    return true;
+}
+
+bool dev_xpdr_kept_squawk(int32_t* code)
+{
+    *code = resume_get(RESUME_XPDR_SQUAWK);
+    return (resume_get(RESUME_XPDR_KEPT) & XPDR_KEPT_SQUAWK) != 0 && dev_squawk_code_valid(*code);
+}
+
 namespace {
 
 // The transponder as it was kept, over the start values of dev_init.
 void xpdr_restore()
 {
     const int32_t kept = resume_get(RESUME_XPDR_KEPT);
-    const int32_t code = resume_get(RESUME_XPDR_SQUAWK);
     const int32_t mode = resume_get(RESUME_XPDR_MODE);
-    if ((kept & XPDR_KEPT_SQUAWK) != 0 && code >= 0 && code <= HIGHEST_CODE)
+    int32_t code = 0;
+    if (dev_xpdr_kept_squawk(&code))
         s_dev.squawk = code;
     if ((kept & XPDR_KEPT_MODE) != 0 && mode >= 0 && mode <= HIGHEST_MODE)
         s_dev.xpdr_mode = static_cast<uint8_t>(mode);

@@ -26,9 +26,9 @@ void dev_set_sleep_hook(DevSleepHook hook);
 void dev_init();                       // IDENT 0, transponder mode 2, squawk 1200 (or what it kept, ResumeStore); every variable to its start value
 // The devices' clock, called by the host once a frame tick with 2: tick
 // counter += units (10 ms units), the steady turn for that time, and one step
-// of everything else that moves with time (the airspeed ramp, the gyro
-// calibration, the vibration levels, the transponder's answer). Every other
-// device function only reads.
+// of everything else that moves with time (the gyro calibration, the
+// vibration levels, the transponder's answer). Every other device function
+// only reads.
 void dev_tick_advance(uint32_t units = 2);
 uint32_t dev_ticks();                  // the tick counter, 10 ms units
 int32_t dev_warmup_left();             // gyro warm-up seconds left: 20 down to 0 over the first 200 s
@@ -76,7 +76,7 @@ void dev_set_baud(int32_t port, int32_t rate);
 // Counted opposite to the display's roll: right wing down positive. Parked
 // 4.0; in the turn the bank for the rate.
 float dev_roll();
-float dev_pitch();                     // 2.0 degrees
+float dev_pitch();                     // parked 2.0; 0 in the level turn
 float dev_slip();                      // parked -0.4; 0 in the coordinated turn
 float dev_load_factor();               // g along the vertical axis: 0.997 parked, 1 / cos(bank) in the turn
 float dev_normal_accel();              // the load factor: 0.997 parked
@@ -267,6 +267,11 @@ void dev_flight_id_set(const char* text); // at most 8 characters; trailing blan
 // ResumeStore's words, as dev_init restores them): up to the first
 // character that is not A..Z, 0..9 or a blank, NUL-terminated.
 std::array<char, 9> dev_xpdr_kept_flight_id();
+// A code a transponder takes: 0..7777 with every decimal digit 0..7.
+bool dev_squawk_code_valid(int32_t code);
+// The code the transponder kept through a power cycle, when it kept one it
+// can take.
+bool dev_xpdr_kept_squawk(int32_t* code);
 const char* dev_tail_number();         // "N123"
 
 // The simulated transponder keeps its status word at 0, its VFR code at 1200

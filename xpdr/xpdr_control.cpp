@@ -24,7 +24,6 @@ constexpr Pixel WHITE = 0xFFFFFFFF;
 constexpr Pixel RED = 0xFFFF0000;
 
 constexpr int32_t VFR_FALLBACK = 1200;
-constexpr int32_t HIGHEST_CODE = 7777;
 constexpr uint8_t MODE_STANDBY = 0;
 constexpr uint8_t MODE_ALTITUDE = 2;  // the highest mode: the right button wraps to standby after it
 constexpr const char* MODE_NAMES[] = {"STBY", "ON", "ALT"};  // by mode 0, 1, 2
@@ -97,22 +96,11 @@ void squawk_ensure_loaded()
         xpdr_vfr();
 }
 
-// A code the transponder takes: 0..7777 with every decimal digit 0..7.
-bool squawk_code_valid(int32_t code)
-{
-    if (code < 0 || code > HIGHEST_CODE)
-        return false;
-    for (int32_t c = code; c != 0; c /= 10)
-        if (c % 10 > 7)
-            return false;
-    return true;
-}
-
 // The entry takes a code it can show: its digits and its value. A code the
 // transponder cannot take leaves the entry as it is.
 void squawk_load(int32_t code)
 {
-    if (!squawk_code_valid(code))
+    if (!dev_squawk_code_valid(code))
         return;
     s_xpdr.squawk_loaded = true;
     s_xpdr.squawk = static_cast<uint16_t>(code);
@@ -250,12 +238,12 @@ void xpdr_init()
     // The code and identification the transponder kept from the last run:
     // the entry starts from them, and the start-up VFR load is only for a
     // transponder that kept no code.
-    const int32_t kept = resume_get(RESUME_XPDR_KEPT);
-    if ((kept & XPDR_KEPT_SQUAWK) != 0) {
-        squawk_load(resume_get(RESUME_XPDR_SQUAWK));
+    int32_t code = 0;
+    if (dev_xpdr_kept_squawk(&code)) {
+        squawk_load(code);
         s_xpdr.vfr_loaded = s_xpdr.squawk_loaded;
     }
-    if ((kept & XPDR_KEPT_FLIGHT_ID) != 0)
+    if ((resume_get(RESUME_XPDR_KEPT) & XPDR_KEPT_FLIGHT_ID) != 0)
         flight_id_from(dev_xpdr_kept_flight_id().data());
     xpdr_flight_id_commit();
 }
@@ -297,7 +285,7 @@ bool xpdr_page_is_open() { return s_xpdr.page != XPDR_PAGE_CLOSED; }
 void xpdr_vfr()
 {
     int32_t code = dev_vfr_code();
-    if (!squawk_code_valid(code))
+    if (!dev_squawk_code_valid(code))
         code = VFR_FALLBACK;
     squawk_load(code);
     dev_squawk_set(s_xpdr.squawk);

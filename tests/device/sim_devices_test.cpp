@@ -420,6 +420,7 @@ TEST_F(SimDevicesTest, TransponderKeepsItsCodeModeAndIdentification)
     static const Row rows[] = {
         {"only the mode kept", XPDR_KEPT_MODE, 7000, 0, 0, 0, 1200, 0, ""},
         {"a code out of range", XPDR_KEPT_SQUAWK, 77777, 0, 0, 0, 1200, 2, ""},
+        {"a digit no transponder has", XPDR_KEPT_SQUAWK, 1289, 0, 0, 0, 1200, 2, ""},
         {"a mode out of range", XPDR_KEPT_MODE, 0, 3, 0, 0, 1200, 2, ""},
         {"eight characters", XPDR_KEPT_FLIGHT_ID, 0, 0, 0x44434241, 0x38373635, 1200, 2, "ABCD5678"},
         {"lower case stops it", XPDR_KEPT_FLIGHT_ID, 0, 0, 0x44636241, 0, 1200, 2, "A"},
