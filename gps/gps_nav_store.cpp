@@ -251,13 +251,11 @@ float gps_nav_track_deg()
 bool gps_nav_track_valid() { return s_gps.nav.valid[GPS_TRACK] && s_gps.nav.data_seen; }
 float gps_nav_true_track_deg()
 {
-    const GpsNavStore& n = s_gps.nav;
+    // The whole-degree magnetic track plus the variation, as the unit adds them.
     int32_t var = 0;
     if (!variation_in_use(&var))
-        return wrap_direction(std::round(n.track));
-    // The whole-degree magnetic track plus the variation, as the unit adds them.
-    const float whole = n.track_true ? wrap_direction(std::round(n.track - static_cast<float>(var))) : std::round(n.track);
-    return wrap_direction(whole + static_cast<float>(var));
+        return gps_nav_track_deg();
+    return wrap_direction(gps_nav_track_deg() + static_cast<float>(var));
 }
 bool gps_nav_track_magvar_valid()
 {
@@ -298,6 +296,7 @@ bool gps_nav_date(GpsDate* date)
 }
 bool gps_nav_receiving() { return s_gps.nav.receiving; }
 bool gps_nav_position_valid() { return s_gps.nav.position_valid; }
+bool gps_nav_has_fix() { return gps_nav_position_valid() || gps_nav_ground_speed_valid(); }
 float gps_nav_latitude_deg() { return s_gps.nav.latitude; }
 float gps_nav_longitude_deg() { return s_gps.nav.longitude; }
 float gps_nav_altitude() { return s_gps.nav.altitude; }

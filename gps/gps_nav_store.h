@@ -101,6 +101,9 @@ bool gps_nav_directions_true();
 bool gps_nav_receiving();
 // A position from a fix in the last four seconds (void data never gives one).
 bool gps_nav_position_valid();
+// A fix: a position or a ground speed. Without a track the aircraft stands
+// still ("NO TRACK", not "NO GPS").
+bool gps_nav_has_fix();
 // The receiver's sentences say it has no fix (status V, quality 0 ...).
 bool gps_nav_fix_void();
 // The date of the last fix or ZDA sentence; false when none arrived.

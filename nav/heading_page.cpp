@@ -151,7 +151,7 @@ HeadingView view_make(bool demo)
     v.track_valid = gps_nav_track_valid();
     v.xtk_valid = gps_nav_xtk_valid();
     v.bearing_valid = gps_nav_bearing_valid();
-    v.gps_fix = gps_nav_position_valid() || gps_nav_ground_speed_valid();
+    v.gps_fix = gps_nav_has_fix();
     v.receiving = gps_nav_receiving();
     v.xpdr_gps = gps_nav_input_mode() == GPS_INPUT_XPDR;
     std::strncpy(v.waypoint, demo ? demo_waypoint_get() : gps_nav_waypoint_id(), sizeof v.waypoint - 1);

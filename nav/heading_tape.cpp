@@ -115,9 +115,7 @@ bool direction_get(Pixel* overlay, Pixel* background, int32_t gps_mode, int32_t 
     const bool valid = gps_nav_track_valid();
     if (!demo && !valid) {
         track_stabilise_stop(STAB_HEADING_TAPE);
-        // A fix without a track is standing still.
-        const bool fix = gps_nav_position_valid() || gps_nav_ground_speed_valid();
-        const char* text = fix ? "NO TRACK" : gps_nav_receiving() ? "NO GPS" : "NO DATA";
+        const char* text = gps_nav_has_fix() ? "NO TRACK" : gps_nav_receiving() ? "NO GPS" : "NO DATA";
         const FontId font = font_for_size(10);
         draw_text_centred(overlay, SCREEN_W, SCREEN_H, font, 160, 61 + m, COLOUR_GREY_30, text);
         draw_text_centred(overlay, SCREEN_W, SCREEN_H, font, 160, 60 + m, COLOUR_YELLOW, text);
