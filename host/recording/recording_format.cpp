@@ -286,7 +286,52 @@ void record_append_end(std::vector<uint8_t>* out, uint64_t hashed_frames, bool h
     put_record(out, RecordKind::End, p);
 }
 
-RecordingScan recording_scan(const uint8_t* data, size_t size) {
+namespace {
+
+// One framed record at *pos: its frame, checksum and contents, and where
+// its bytes are. On success *pos moves past it; else *outcome and *why say
+// what is wrong (*pos stays at the record).
+bool read_record(const uint8_t* data, size_t size, size_t* pos, RunClock* clock, Record* out,
+                 RecordingCheck* outcome, std::string* why) {
+    const size_t start = *pos;
+    Reader frame{data + start, size - start};
+    const auto kind = static_cast<RecordKind>(frame.le(1));
+    const uint64_t length = frame.varint();
+    *outcome = RecordingCheck::CutShort;
+    if (!frame.ok) return *why = "the file ends inside it", false;
+    *outcome = RecordingCheck::Malformed;
+    if (length > RECORD_PAYLOAD_MAX) return *why = "it says it is longer than any record", false;
+    *outcome = RecordingCheck::CutShort;
+    if (frame.left < length + 4) return *why = "the file ends inside it", false;
+    const size_t head = static_cast<size_t>(frame.p - (data + start));
+    const size_t whole = head + static_cast<size_t>(length) + 4;
+    uint32_t stored = 0;
+    for (int i = 0; i < 4; ++i) stored |= static_cast<uint32_t>(data[start + whole - 4 + i]) << (8 * i);
+    *outcome = RecordingCheck::Damaged;
+    if (checksum(data + start, whole - 4) != stored) return *why = "its checksum does not match", false;
+
+    Record r;
+    r.kind = kind;
+    r.file_offset = start;
+    r.data_offset = start + head;
+    r.data_size = static_cast<size_t>(length);
+    Reader rd{data + r.data_offset, r.data_size};
+    *outcome = RecordingCheck::Malformed;
+    if (!decode_payload(rd, r, clock, why)) return false;
+    // The bytes of a datagram are those after its addresses.
+    if (kind == RecordKind::LinkDatagram || kind == RecordKind::FlightDatagram) {
+        const size_t skip = kind == RecordKind::FlightDatagram ? 10 : 6;
+        r.data_offset += skip;
+        r.data_size -= skip;
+    }
+    *out = r;
+    *pos = start + whole;
+    return true;
+}
+
+}  // namespace
+
+RecordingScan recording_scan(const uint8_t* data, size_t size, bool keep_records) {
     RecordingScan scan;
     if (size < sizeof MAGIC || std::memcmp(data, MAGIC, sizeof MAGIC) != 0) {
         scan.why = "it is not a zr40sim recording";
@@ -308,7 +353,7 @@ RecordingScan recording_scan(const uint8_t* data, size_t size) {
     RunClock clock;
     auto fault = [&](RecordingCheck outcome, const std::string& why) {
         scan.outcome = outcome;
-        scan.fault_index = scan.records.size();
+        scan.fault_index = scan.count;
         scan.fault_offset = pos;
         scan.why = why;
         return std::move(scan);  // once, at the end: the records are not copied
@@ -317,49 +362,54 @@ RecordingScan recording_scan(const uint8_t* data, size_t size) {
     static const RecordKind HEADER_ORDER[] = {RecordKind::Version, RecordKind::Options, RecordKind::Stores,
                                               RecordKind::Start};
     while (pos < size) {
-        const size_t start = pos;
-        Reader frame{data + pos, size - pos};
-        const auto kind = static_cast<RecordKind>(frame.le(1));
-        const uint64_t length = frame.varint();
-        if (!frame.ok) return fault(RecordingCheck::CutShort, "the file ends inside it");
-        if (length > RECORD_PAYLOAD_MAX) return fault(RecordingCheck::Malformed, "it says it is longer than any record");
-        if (frame.left < length + 4) return fault(RecordingCheck::CutShort, "the file ends inside it");
-        const size_t head = static_cast<size_t>(frame.p - (data + start));
-        const size_t whole = head + static_cast<size_t>(length) + 4;
-        uint32_t stored = 0;
-        for (int i = 0; i < 4; ++i) stored |= static_cast<uint32_t>(data[start + whole - 4 + i]) << (8 * i);
-        if (checksum(data + start, whole - 4) != stored) return fault(RecordingCheck::Damaged, "its checksum does not match");
-
         Record r;
-        r.kind = kind;
-        r.file_offset = start;
-        r.data_offset = start + head;
-        r.data_size = static_cast<size_t>(length);
-        const size_t n = scan.records.size();
-        if (n < 4 && kind != HEADER_ORDER[n])
-            return fault(RecordingCheck::Malformed,
-                         std::string("a ") + record_kind_name(HEADER_ORDER[n]) + " record belongs here");
-        if (n >= 4 && is_header(kind))
-            return fault(RecordingCheck::Malformed, "a start record comes only once, at the beginning");
-        Reader rd{data + r.data_offset, r.data_size};
+        RecordingCheck outcome = RecordingCheck::Ok;
         std::string why;
-        if (!decode_payload(rd, r, &clock, &why)) return fault(RecordingCheck::Malformed, why);
-        // The bytes of a datagram are those after its addresses.
-        if (kind == RecordKind::LinkDatagram || kind == RecordKind::FlightDatagram) {
-            const size_t skip = kind == RecordKind::FlightDatagram ? 10 : 6;
-            r.data_offset += skip;
-            r.data_size -= skip;
+        const size_t start = pos;
+        if (!read_record(data, size, &pos, &clock, &r, &outcome, &why)) {
+            // A header record in the wrong place is named as that, whatever
+            // else is wrong with its contents.
+            const auto kind = static_cast<RecordKind>(data[start]);
+            if (outcome == RecordingCheck::Malformed && scan.count < 4 && kind != HEADER_ORDER[scan.count])
+                return fault(outcome, std::string("a ") + record_kind_name(HEADER_ORDER[scan.count]) +
+                                          " record belongs here");
+            if (outcome == RecordingCheck::Malformed && scan.count >= 4 && is_header(kind))
+                return fault(outcome, "a start record comes only once, at the beginning");
+            return fault(outcome, why);
         }
-        scan.records.push_back(r);
-        pos = start + whole;
-        if (kind == RecordKind::End || kind == RecordKind::Limit) {
+        if (scan.count < 4 && r.kind != HEADER_ORDER[scan.count]) {
+            pos = start;
+            return fault(RecordingCheck::Malformed,
+                         std::string("a ") + record_kind_name(HEADER_ORDER[scan.count]) + " record belongs here");
+        }
+        if (scan.count >= 4 && is_header(r.kind)) {
+            pos = start;
+            return fault(RecordingCheck::Malformed, "a start record comes only once, at the beginning");
+        }
+        if (keep_records) scan.records.push_back(r);
+        scan.last = r;
+        ++scan.count;
+        if (r.kind == RecordKind::End || r.kind == RecordKind::Limit) {
             if (pos != size) return fault(RecordingCheck::Malformed, "records follow the end of the recording");
             scan.outcome = RecordingCheck::Ok;
             return scan;
         }
     }
-    if (scan.records.size() < 4) return fault(RecordingCheck::CutShort, "the file ends before the run starts");
+    if (scan.count < 4) return fault(RecordingCheck::CutShort, "the file ends before the run starts");
     return fault(RecordingCheck::CutShort, "the file ends here, without the end of the run");
+}
+
+bool recording_next(const uint8_t* data, size_t size, RecordCursor* cursor, Record* out) {
+    if (cursor->pos < RECORDING_HEADER_SIZE) *cursor = RecordCursor{RECORDING_HEADER_SIZE};
+    if (cursor->pos >= size) return false;
+    RunClock clock{cursor->start_clock_ms, cursor->clock_ms};
+    RecordingCheck outcome = RecordingCheck::Ok;
+    std::string why;
+    if (!read_record(data, size, &cursor->pos, &clock, out, &outcome, &why)) return false;
+    cursor->start_clock_ms = clock.start;
+    cursor->clock_ms = clock.now;
+    ++cursor->index;
+    return true;
 }
 
 std::string recording_scan_text(const RecordingScan& scan) {

@@ -114,7 +114,7 @@ void record_append_end(std::vector<uint8_t>* out, uint64_t hashed_frames, bool h
 
 enum class RecordingCheck : uint8_t {
     Ok,            // every record whole and in order, ended by End or Limit
-    CutShort,      // whole records up to a point, then the file ends (records holds them)
+    CutShort,      // whole records up to a point, then the file ends (count says how many)
     NotRecording,  // not a recording at all
     Newer,         // a format this program does not know
     Damaged,       // a record's checksum does not match
@@ -124,14 +124,29 @@ enum class RecordingCheck : uint8_t {
 struct RecordingScan {
     RecordingCheck outcome = RecordingCheck::NotRecording;
     uint16_t format = 0;
-    std::vector<Record> records;  // every good record up to the first fault
+    size_t count = 0;             // good records up to the first fault
+    Record last;                  // the last of them
+    std::vector<Record> records;  // all of them, when asked for
     size_t fault_index = 0;       // the record at fault (its number, from 0)
     size_t fault_offset = 0;      // and where it starts in the file
     std::string why;              // what is wrong with it, for a message
 };
 
-// Checks and decodes a whole recording. Never reads outside data..data+size.
-RecordingScan recording_scan(const uint8_t* data, size_t size);
+// Checks and decodes a whole recording, keeping every record decoded when
+// asked (a decoded record takes about eight times its bytes in the file).
+// Never reads outside data..data+size.
+RecordingScan recording_scan(const uint8_t* data, size_t size, bool keep_records = true);
+
+// A checked recording read a record at a time, from the first (a cursor as
+// made) to the last: false at the end or at a record the scan did not pass,
+// so a reader stops at the scan's count.
+struct RecordCursor {
+    size_t pos = 0;              // where the next record starts
+    uint64_t start_clock_ms = 0;
+    uint64_t clock_ms = 0;       // the run's clock so far
+    size_t index = 0;            // records read
+};
+bool recording_next(const uint8_t* data, size_t size, RecordCursor* cursor, Record* out);
 // One line for the user: "record 12 (link datagram, byte 3456): its checksum
 // does not match", "written in format 3; this program reads format 1".
 std::string recording_scan_text(const RecordingScan& scan);

@@ -9,8 +9,13 @@ namespace {
 struct Replay {
     bool active = false;
     std::vector<uint8_t> bytes;
-    std::vector<Record> records;
-    size_t next = 0;            // the next record to play or take
+    // The records are decoded as they are played, so a long recording takes
+    // no more memory than its file.
+    size_t count = 0;           // the records the scan passed
+    RecordCursor cursor;        // where the next one is read
+    Record current;             // the next record to play or take ...
+    size_t current_index = 0;
+    bool has_current = false;   // ... when it has been read
     std::vector<std::string> arguments;
     std::string version;
     std::vector<uint8_t> stores;
@@ -27,33 +32,43 @@ struct Replay {
 
 Replay s_replay;
 
-const Record* peek() { return s_replay.next < s_replay.records.size() ? &s_replay.records[s_replay.next] : nullptr; }
+const Record* peek() {
+    Replay& p = s_replay;
+    if (!p.has_current) {
+        if (p.cursor.index >= p.count) return nullptr;
+        p.current_index = p.cursor.index;
+        if (!recording_next(p.bytes.data(), p.bytes.size(), &p.cursor, &p.current)) return nullptr;
+        p.has_current = true;
+    }
+    return &p.current;
+}
 
+// The next record when it is of this kind, then passed (the pointer holds
+// until the next peek).
 const Record* take(RecordKind kind) {
     const Record* r = peek();
     if (!r || r->kind != kind) return nullptr;
-    ++s_replay.next;
+    s_replay.has_current = false;
     return r;
 }
 
 std::string where(const Record& r) {
     char t[32];
     std::snprintf(t, sizeof t, "%.3f", static_cast<double>(r.clock_ms - s_replay.start_clock) / 1000.0);
-    return "record " + std::to_string(&r - s_replay.records.data()) + " (" + record_kind_name(r.kind) + " at " + t +
-           " s)";
+    return "record " + std::to_string(s_replay.current_index) + " (" + record_kind_name(r.kind) + " at " + t + " s)";
 }
 
 }  // namespace
 
 bool replay_load_bytes(std::vector<uint8_t> bytes, bool partial, std::string* error) {
     replay_close();
-    RecordingScan scan = recording_scan(bytes.data(), bytes.size());
+    const RecordingScan scan = recording_scan(bytes.data(), bytes.size(), false);
     if (scan.outcome != RecordingCheck::Ok && scan.outcome != RecordingCheck::CutShort) {
         *error = recording_scan_text(scan);
         return false;
     }
     if (scan.outcome == RecordingCheck::CutShort) {
-        if (scan.records.size() < 4) {
+        if (scan.count < 4) {
             *error = recording_scan_text(scan);
             return false;
         }
@@ -66,10 +81,12 @@ bool replay_load_bytes(std::vector<uint8_t> bytes, bool partial, std::string* er
     Replay r;
     r.active = true;
     r.bytes = std::move(bytes);
-    r.records = std::move(scan.records);
-    const Record& version = r.records[0];
+    r.count = scan.count;
+    Record header[4];
+    for (Record& h : header) recording_next(r.bytes.data(), r.bytes.size(), &r.cursor, &h);
+    const Record& version = header[0];
     r.version.assign(reinterpret_cast<const char*>(r.bytes.data() + version.data_offset), version.data_size);
-    const Record& options = r.records[1];
+    const Record& options = header[1];
     std::string arg;
     for (size_t i = 0; i < options.data_size; ++i) {
         const char c = static_cast<char>(r.bytes[options.data_offset + i]);
@@ -80,13 +97,13 @@ bool replay_load_bytes(std::vector<uint8_t> bytes, bool partial, std::string* er
             arg.push_back(c);
         }
     }
-    const Record& stores = r.records[2];
+    const Record& stores = header[2];
     r.stores.assign(r.bytes.begin() + static_cast<std::ptrdiff_t>(stores.data_offset),
                     r.bytes.begin() + static_cast<std::ptrdiff_t>(stores.data_offset + stores.data_size));
-    r.link_open = r.records[3].flag;
-    r.start_clock = r.clock = r.records[3].clock_ms;
-    r.start_wall_s = r.records[3].wall_s;
-    const Record& last = r.records.back();
+    r.link_open = header[3].flag;
+    r.start_clock = r.clock = header[3].clock_ms;
+    r.start_wall_s = header[3].wall_s;
+    const Record& last = scan.last;
     if (last.kind == RecordKind::End) {
         r.ending = "end";
         r.has_hash = last.flag;
@@ -95,7 +112,6 @@ bool replay_load_bytes(std::vector<uint8_t> bytes, bool partial, std::string* er
     } else if (last.kind == RecordKind::Limit) {
         r.ending = "size limit";
     }
-    r.next = 4;
     s_replay = std::move(r);
     return true;
 }
@@ -146,7 +162,7 @@ bool replay_next_call(Record* call) {
                                          "recorded it (" + s_replay.version + ")";
         return false;
     }
-    ++s_replay.next;
+    s_replay.has_current = false;
     s_replay.clock = r->clock_ms;
     *call = *r;
     return true;

@@ -92,6 +92,20 @@ TEST(Recording, EveryRecordReadsBackAsWritten) {
     EXPECT_EQ(r[13].clock_ms, 2033u);
     EXPECT_EQ(r[16].frame_hash, 0x0123456789ABCDEFull);
     EXPECT_EQ(r[16].hashed_frames, 2u);
+
+    // Read a record at a time, as a replay does, the same records.
+    RecordCursor cursor;
+    Record next;
+    for (const Record& kept : r) {
+        ASSERT_TRUE(recording_next(b.data(), b.size(), &cursor, &next));
+        EXPECT_EQ(next.kind, kept.kind);
+        EXPECT_EQ(next.clock_ms, kept.clock_ms);
+        EXPECT_EQ(next.data_offset, kept.data_offset);
+        EXPECT_EQ(next.data_size, kept.data_size);
+        EXPECT_EQ(next.count, kept.count);
+    }
+    EXPECT_FALSE(recording_next(b.data(), b.size(), &cursor, &next));
+    EXPECT_EQ(recording_scan(b.data(), b.size(), false).last.frame_hash, r[16].frame_hash);
 }
 
 TEST(Recording, DamageIsRefusedNamingTheRecord) {

@@ -57,7 +57,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zr40-recording: %s: %s\n", path, why.empty() ? "cannot be read" : why.c_str());
         return 1;
     }
-    const RecordingScan scan = recording_scan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    // Checked whole first, then listed a record at a time (a long recording
+    // decoded at once takes several times its size).
+    const RecordingScan scan = recording_scan(data, bytes.size(), false);
     if (scan.outcome == RecordingCheck::NotRecording || scan.outcome == RecordingCheck::Newer) {
         std::fprintf(stderr, "zr40-recording: %s: %s\n", path, scan.why.c_str());
         return 1;
@@ -66,7 +69,9 @@ int main(int argc, char** argv) {
     uint64_t start = 0;
     uint64_t frames = 0, passes = 0;
     std::map<std::string, std::pair<uint64_t, uint64_t>> kinds;  // count, bytes
-    for (const Record& r : scan.records) {
+    RecordCursor cursor;
+    Record r;
+    while (cursor.index < scan.count && recording_next(data, bytes.size(), &cursor, &r)) {
         switch (r.kind) {
             case RecordKind::Version:
                 std::printf("made by: zr40sim %.*s\n", static_cast<int>(r.data_size), bytes.data() + r.data_offset);
@@ -120,7 +125,7 @@ int main(int argc, char** argv) {
         std::putchar('\n');
     }
     std::printf("in all: %" PRIu64 " frame ticks, %" PRIu64 " paint passes, %.3f s\n", frames, passes,
-                scan.records.empty() ? 0.0 : static_cast<double>(scan.records.back().clock_ms - start) / 1000.0);
+                scan.count == 0 ? 0.0 : static_cast<double>(scan.last.clock_ms - start) / 1000.0);
     for (const auto& [name, k] : kinds)
         std::printf("  %-17s %10" PRIu64 " records %12" PRIu64 " bytes\n", name.c_str(), k.first, k.second);
     if (scan.outcome != RecordingCheck::Ok) {
