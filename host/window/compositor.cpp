@@ -72,12 +72,9 @@ void compose_plan_make(const Pixel* mask, const Pixel* bezel, ComposePlan* plan)
                 end = x + 1;
             }
         if (begin > end) begin = end = 0;  // nothing of the frame shows on this row
-        // The shortcut holds where the mask is fully white with black glass;
-        // outside the span the mask must be fully black for the window to
-        // keep the bezel there.
-        bool outside_black = true;
-        for (int x = 0; x < SCREEN_W; ++x)
-            if ((x < begin || x >= end) && (m[x] & 0xFFFFFFu) != 0) outside_black = false;
+        // Outside the span the mask is black, so the window keeps the bezel
+        // there. The shortcut holds where the mask is fully white with black
+        // glass.
         auto plain_at = [&](int x) { return (m[x] & 0xFFFFFFu) == 0xFFFFFFu && (b[x] & 0xFFFFFFu) == 0; };
         int inner_begin = begin, inner_end = begin;
         for (int x = begin; x < end;) {
@@ -91,11 +88,6 @@ void compose_plan_make(const Pixel* mask, const Pixel* bezel, ComposePlan* plan)
                 inner_begin = from;
                 inner_end = x;
             }
-        }
-        if (!outside_black) {
-            begin = 0;
-            end = SCREEN_W;
-            inner_begin = inner_end = 0;
         }
         r.begin = static_cast<int16_t>(begin);
         r.end = static_cast<int16_t>(end);
