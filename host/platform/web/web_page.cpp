@@ -135,8 +135,9 @@ bool fit_canvas() {
     return true;
 }
 
-// The whole canvas when it is new or resized, else only what changes from
-// frame to frame: the display and the status line below the bezel.
+// The whole canvas when it is new or resized, else only what the last
+// presentation changed (rows of the display, the status line below the
+// bezel), and nothing for a frame like the one before.
 void show_window_image(bool whole) {
     if (fit_canvas()) whole = true;
     if (s_web.scaled.empty()) return;
@@ -144,7 +145,8 @@ void show_window_image(bool whole) {
         draw_rect({0, 0, s_web.view.window_w, s_web.view.window_h});
         return;
     }
-    draw_rect(scaled_view_window_rect(s_web.view, {DISPLAY_X, DISPLAY_Y, SCREEN_W, DISPLAY_SHOWN_H}));
+    PixelRect display_rows;
+    if (host_display_changed(&display_rows)) draw_rect(scaled_view_window_rect(s_web.view, display_rows));
     if (host_status_line_changed())
         draw_rect(scaled_view_window_rect(s_web.view, {0, STATUS_TOP, WINDOW_W, STATUS_BOTTOM - STATUS_TOP}));
 }
