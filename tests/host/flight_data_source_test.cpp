@@ -18,6 +18,8 @@
 #include "device/sim_devices.h"
 #include "flightdata/demo_data.h"
 #include "gps/gps_nav_store.h"
+#include "host/recording/recording_format.h"
+#include "host/recording/replay.h"
 #include "tests/support/text_search.h"
 #include "tests/support/drawn_slip_ball.h"
 #include "tests/support/udp_socket.h"
@@ -293,6 +295,47 @@ TEST_F(FlightThroughHost, FloodFromAnotherAddressNeitherReachesNorStarvesTheSens
         finish();
         EXPECT_EQ(count_of(said, "no data from FlightGear"), 0u) << said;
     }
+}
+
+// A recording from outside whose flight datagram keeps fewer bytes than it
+// says it had is a datagram too long to keep, not the kept bytes with the
+// rest of the buffer (an earlier datagram's) after them.
+TEST(FlightDataReplay, DatagramKeptShortIsTooLongNotMixedWithTheOneBefore) {
+    const std::string whole = fgfs_line(10.0);
+    const std::string next = fgfs_line(20.0);
+    std::vector<uint8_t> b;
+    recording_begin(&b);
+    record_append_bytes(&b, RecordKind::Version, "1", 1);
+    record_append_bytes(&b, RecordKind::Options, "", 0);
+    record_append_bytes(&b, RecordKind::Stores, nullptr, 0);
+    record_append_start(&b, 0, false, 0);
+    Record tick;
+    tick.kind = RecordKind::FrameTick;
+    tick.clock_ms = 20;
+    record_append_call(&b, tick, 0);
+    const auto* w = reinterpret_cast<const uint8_t*>(whole.data());
+    record_append_datagram(&b, RecordKind::FlightDatagram, 0x7F000001, 5000, static_cast<uint32_t>(whole.size()), w,
+                           whole.size());
+    tick.clock_ms = 40;
+    record_append_call(&b, tick, 20);
+    // Ten bytes kept ("20.000,5.0") of a line as long as the first.
+    record_append_datagram(&b, RecordKind::FlightDatagram, 0x7F000001, 5000, static_cast<uint32_t>(next.size()),
+                           reinterpret_cast<const uint8_t*>(next.data()), 10);
+    record_append_end(&b, 0, false, 0);
+    std::string error;
+    ASSERT_TRUE(replay_load_bytes(b, false, &error)) << error;
+    FlightDataSettings settings;
+    settings.kind = FlightDataKind::FlightGear;
+    flight_data_open(settings, 0);
+    Record call;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(replay_next_call(&call));
+        flight_data_poll(call.clock_ms);
+    }
+    EXPECT_EQ(flight_data_stats().packets, 1u);
+    EXPECT_EQ(flight_data_stats().oversize, 1u);
+    flight_data_close();
+    replay_close();
 }
 
 }  // namespace
